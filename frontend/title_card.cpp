@@ -1,0 +1,45 @@
+#include "title_card.hpp"
+
+#include <cmath>
+
+#include "../game/bindings.hpp"
+
+namespace game {
+
+namespace {
+constexpr rt::Color shadow{41, 17, 23};
+
+void shadowed_text(rt::Draw& d, double x, double y, const std::string& s) {
+    d.text_view(x, y, s, shadow);
+    d.text_view(x - 1, y - 1, s, rt::white);
+}
+} // namespace
+
+void TitleCard::on_create() {
+    // The whole view is the tap target.
+    set_mask_rect({-100000, -100000, 100000, 100000});
+    depth = -100;
+}
+
+void TitleCard::on_step() {
+    ++blink_;
+    const auto& in = runtime().input();
+    const int pad = pick_pad(in);
+    if (read_action(in, pad, bind::menu_choose, Edge::pressed) || in.key_pressed(rt::key::enter))
+        runtime().next_scene();
+}
+
+void TitleCard::on_draw() {
+    auto& d = runtime().draw();
+    const rt::SpriteId font = runtime().sprites().find("font_impact");
+    if (font == rt::no_sprite) return;
+    d.set_font(font);
+    const std::string title = "BASTIGO";
+    shadowed_text(d, (d.view_width() - d.text_width(title)) / 2.0, d.view_height() * 0.3, title);
+    if (std::fmod(blink_, 60) < 40) {
+        const std::string hint = "press space or tap to play";
+        shadowed_text(d, (d.view_width() - d.text_width(hint)) / 2.0, d.view_height() * 0.62, hint);
+    }
+}
+
+} // namespace game

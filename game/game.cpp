@@ -1,0 +1,99 @@
+#include "game.hpp"
+
+#include <filesystem>
+
+#include "../runtime/scene_data.hpp"
+#include "level_controller.hpp"
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string>& Game::sound_names() {
+    static const std::vector<std::string> names{
+        "sfx_jump",  "sfx_doublejump", "sfx_coin",  "sfx_damage", "sfx_death", "sfx_spring",       "sfx_laser",
+        "sfx_charged", "sfx_break",    "sfx_hit",   "sfx_beep",   "sfx_1up",   "snd_muzyka_zima", "snd_muzyka",
+        "snd_muzyka_menu"};
+    return names;
+}
+
+Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed) : platform_(platform) {
+    register_entity_types(types_);
+    std::vector<std::string> faults;
+
+    try {
+        sprites_.load_index(platform_, asset_dir + "/sprites");
+    } catch (const rt::AssetError& e) {
+        faults.push_back(e.what());
+    }
+
+    for (const auto& name : sound_names()) {
+        const std::string path = asset_dir + "/sounds/" + name + ".wav";
+        std::string error;
+        if (!fs::exists(path)) warnings_.push_back(path + ": missing; the game plays on without this sound");
+        else if (!platform_.audio().load(name, path, error)) warnings_.push_back(error);
+    }
+
+    rt::SceneRules rules;
+    rules.types = &types_;
+    rules.start_codes = {start_code::title, start_code::level_hd, start_code::level_low};
+    std::vector<rt::SceneData> scenes;
+    try {
+        const std::string dir = asset_dir + "/scenes";
+        for (const auto& name : rt::load_manifest(dir + "/manifest.json")) {
+            try {
+                scenes.push_back(rt::load_scene(name, dir + "/" + name + ".tmj", rules));
+            } catch (const rt::SceneError& e) {
+                faults.push_back(e.what());
+            }
+        }
+    } catch (const rt::SceneError& e) {
+        faults.push_back(e.what());
+    }
+    // A backdrop that names no sprite would silently show nothing: say so now.
+    for (const auto& s : scenes)
+        if (!s.backdrop.empty() && sprites_.find(s.backdrop) == rt::no_sprite)
+            faults.push_back(s.file + ":\n  map property backdrop names the unknown sprite \"" + s.backdrop + "\"");
+
+    if (!faults.empty()) {
+        std::string msg;
+        for (const auto& f : faults) msg += f + "\n";
+        throw StartupError(msg);
+    }
+    sprites_.finish(platform_);
+    runtime_ = std::make_unique<rt::Runtime>(types_, platform_, sprites_, *this, seed);
+    runtime_->set_scenes(std::move(scenes));
+}
+
+Game::~Game() = default;
+
+void Game::start(const std::string& scene) {
+    const int n = scene.empty() ? 0 : runtime_->scene_number(scene);
+    if (n < 0) throw StartupError("there is no scene named " + scene);
+    try {
+        runtime_->start(n);
+    } catch (const rt::AssetError& e) {
+        throw StartupError(e.what());
+    }
+}
+
+void Game::on_scene_start(const std::string& code) {
+    if (code == start_code::title) {
+        state_.hdgraphics = 0;
+        runtime_->audio().stop_all();
+    } else if (code == start_code::level_hd || code == start_code::level_low) {
+        state_.hdgraphics = code == start_code::level_hd ? 1 : 0;
+        set_ingame();
+    }
+}
+
+void Game::set_ingame() {
+    // Without a controller there is nothing to allow pausing in.
+    if (auto* c = static_cast<LevelController*>(runtime_->first("control"))) c->ingame = 1;
+}
+
+void Game::on_game_restart() { state_.clear(); }
+
+void Game::trace_state(rt::TraceWriter& out) const { state_.trace(out); }
+
+} // namespace game

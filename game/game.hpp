@@ -1,0 +1,73 @@
+#pragma once
+// The game on top of the runtime: its entity types, its assets, the game state and the scene
+// start codes. One Game lives for the whole run.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../runtime/assets.hpp"
+#include "../runtime/runtime.hpp"
+#include "game_state.hpp"
+
+namespace game {
+
+struct StartupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The scene start codes a map may name in its start_code property.
+namespace start_code {
+inline constexpr const char* title = "title";
+inline constexpr const char* level_hd = "level_hd";
+inline constexpr const char* level_low = "level_low";
+} // namespace start_code
+
+class Game : public rt::Host {
+public:
+    // Loads every asset and scene from `asset_dir`. Throws StartupError with a message naming each
+    // file and fault.
+    Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed);
+    ~Game() override;
+
+    rt::Runtime& runtime() { return *runtime_; }
+    GameState& state() { return state_; }
+    const GameState& state() const { return state_; }
+    rt::Platform& platform() { return platform_; }
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+    // Starts the run on a scene (by default the first in scene order).
+    void start(const std::string& scene = {});
+
+    void on_scene_start(const std::string& code) override;
+    void on_game_restart() override;
+    void trace_state(rt::TraceWriter& out) const override;
+
+    // Every sound the game plays.
+    static const std::vector<std::string>& sound_names();
+
+private:
+    void set_ingame();
+
+    rt::Platform& platform_;
+    rt::TypeRegistry types_;
+    rt::SpriteBank sprites_;
+    GameState state_;
+    std::unique_ptr<rt::Runtime> runtime_;
+    std::vector<std::string> warnings_;
+};
+
+// Every entity type of the game, one line each (entity_types.cpp).
+void register_entity_types(rt::TypeRegistry& types);
+
+// The base of the game's entity types: the runtime's entity with the game around it.
+class Actor : public rt::Entity {
+public:
+    Game& game() const { return static_cast<Game&>(runtime().host()); }
+    GameState& gs() const { return game().state(); }
+    void play(const std::string& sound, int priority = 10, bool loop = false) const {
+        runtime().audio().play(sound, priority, loop);
+    }
+};
+
+} // namespace game

@@ -1,0 +1,83 @@
+#pragma once
+// Sprites, fonts and tileset images, loaded from the asset folder and packed into texture atlases.
+// A sprite is a strip of equal frames with an origin and a collision mask; a font is a sprite whose
+// frames are its glyphs.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry.hpp"
+#include "platform.hpp"
+
+namespace rt {
+
+struct AssetError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct TextureRegion {
+    int page = -1;  // atlas page; SpriteBank::texture() gives its texture
+    IRect src;
+};
+
+// The collision shape of a sprite, in frame pixels relative to the frame's top-left corner.
+struct Mask {
+    IRect box;                 // bounding rectangle; overlap tests use it
+    std::vector<bool> pixels;  // exact shape inside `box`, row by row; empty = the whole box
+    bool contains(long long fx, long long fy) const;
+};
+
+struct Sprite {
+    std::string name;
+    int frame_width = 0, frame_height = 0;
+    int origin_x = 0, origin_y = 0;
+    Mask mask;
+    std::vector<TextureRegion> frames;
+    std::u32string glyphs;  // fonts only: the character of each frame
+    int advance = 0;        // fonts only: pixels from one character to the next
+
+    int frame_count() const { return static_cast<int>(frames.size()); }
+    int glyph_frame(char32_t c) const;  // -1 when the font lacks it
+};
+
+using SpriteId = int;
+inline constexpr SpriteId no_sprite = -1;
+
+class SpriteBank {
+public:
+    // Loads `<dir>/index.json` and its images. Throws AssetError naming the file and the fault.
+    void load_index(Platform& platform, const std::string& dir);
+    // A sprite made in code (tests, tools); frames are laid side by side in `image`.
+    SpriteId add(Platform& platform, const std::string& name, const Image& image, int frame_width, int frame_height,
+                 int origin_x, int origin_y, Mask mask);
+    // A plain image (a tileset), loaded once per path.
+    TextureRegion image(Platform& platform, const std::string& path, int* width = nullptr, int* height = nullptr);
+
+    SpriteId find(const std::string& name) const;  // no_sprite when unknown
+    SpriteId id(const std::string& name) const;    // throws AssetError naming the sprite
+    const Sprite& get(SpriteId id) const { return sprites_.at(id); }
+    int size() const { return static_cast<int>(sprites_.size()); }
+    std::vector<std::string> names() const;
+
+    // Uploads everything packed since the last call.
+    void finish(Platform& platform);
+    int texture(int page) const { return pages_.at(page).texture; }
+
+private:
+    struct Page {
+        Image image;
+        int shelf_y = 0, shelf_h = 0, cursor_x = 0;
+        int texture = -1;
+        bool dirty = true;
+    };
+    TextureRegion pack(const Image& src, int sx, int sy, int w, int h);
+
+    std::vector<Sprite> sprites_;
+    std::unordered_map<std::string, SpriteId> by_name_;
+    std::unordered_map<std::string, std::pair<TextureRegion, std::pair<int, int>>> images_;
+    std::vector<Page> pages_;
+};
+
+} // namespace rt

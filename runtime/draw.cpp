@@ -1,0 +1,95 @@
+#include "draw.hpp"
+
+#include <cmath>
+
+#include "platform.hpp"
+
+namespace rt {
+
+namespace {
+int frame_of(const Sprite& sp, double frame) {
+    const int n = sp.frame_count();
+    if (n == 0) return -1;
+    const long long f = static_cast<long long>(std::floor(frame));
+    return static_cast<int>(((f % n) + n) % n);
+}
+} // namespace
+
+void Draw::sprite_at(SpriteId s, double frame, double vx, double vy, const SpriteStyle& st) {
+    if (s == no_sprite) return;
+    const Sprite& sp = sprites_.get(s);
+    const int f = frame_of(sp, frame);
+    if (f < 0) return;
+    const auto& region = sp.frames[static_cast<size_t>(f)];
+    const double w = sp.frame_width * std::abs(st.xscale), h = sp.frame_height * std::abs(st.yscale);
+    // The origin stays put under mirroring and rotation.
+    const double ox = st.xscale >= 0 ? sp.origin_x * st.xscale : (sp.frame_width - sp.origin_x) * -st.xscale;
+    const double oy = st.yscale >= 0 ? sp.origin_y * st.yscale : (sp.frame_height - sp.origin_y) * -st.yscale;
+    const FRect dst{std::floor(vx) - ox, std::floor(vy) - oy, w, h};
+    canvas_.draw_texture(sprites_.texture(region.page), region.src, dst, st.angle, ox, oy, st.xscale < 0, st.yscale < 0,
+                         st.tint, st.alpha);
+}
+
+void Draw::sprite(SpriteId s, double frame, double x, double y, const SpriteStyle& style) {
+    sprite_at(s, frame, x - view_x_, y - view_y_, style);
+}
+
+void Draw::sprite_view(SpriteId s, double frame, double x, double y, const SpriteStyle& style) {
+    sprite_at(s, frame, x, y, style);
+}
+
+void Draw::rect(double x1, double y1, double x2, double y2, Color c, double alpha) {
+    rect_view(x1 - view_x_, y1 - view_y_, x2 - view_x_, y2 - view_y_, c, alpha);
+}
+
+void Draw::rect_view(double x1, double y1, double x2, double y2, Color c, double alpha) {
+    const double l = std::floor(std::min(x1, x2)), t = std::floor(std::min(y1, y2));
+    const double r = std::floor(std::max(x1, x2)), b = std::floor(std::max(y1, y2));
+    canvas_.fill_rect({l, t, r - l, b - t}, c, alpha);
+}
+
+void Draw::text_at(double vx, double vy, const std::string& s, Color c) {
+    if (font_ == no_sprite) return;
+    const Sprite& f = sprites_.get(font_);
+    double pen = std::floor(vx);
+    const SpriteStyle style{1, 1, 0, 1, c};
+    for (unsigned char ch : s) {
+        const int g = f.glyph_frame(ch);
+        if (g >= 0) {
+            const auto& region = f.frames[static_cast<size_t>(g)];
+            canvas_.draw_texture(sprites_.texture(region.page), region.src,
+                                 {pen, std::floor(vy), static_cast<double>(f.frame_width), static_cast<double>(f.frame_height)},
+                                 0, 0, 0, false, false, style.tint, style.alpha);
+        }
+        pen += f.advance;
+    }
+}
+
+void Draw::text(double x, double y, const std::string& s, Color c) { text_at(x - view_x_, y - view_y_, s, c); }
+void Draw::text_view(double x, double y, const std::string& s, Color c) { text_at(x, y, s, c); }
+
+int Draw::text_width(const std::string& s) const {
+    if (font_ == no_sprite) return 0;
+    return static_cast<int>(s.size()) * sprites_.get(font_).advance;
+}
+
+void Draw::tiled_view(SpriteId s, double frame, double px, double py, double offset_x, double offset_y, double scale) {
+    if (s == no_sprite || scale <= 0) return;
+    const Sprite& sp = sprites_.get(s);
+    const double w = sp.frame_width * scale, h = sp.frame_height * scale;
+    if (w <= 0 || h <= 0) return;
+    const double sx = -std::fmod(view_x_ * px + offset_x, w);
+    const double sy = -std::fmod(view_y_ * py + offset_y, h);
+    for (double y = sy - h; y < view_h_; y += h)
+        for (double x = sx - w; x < view_w_; x += w)
+            sprite_at(s, frame, x + sp.origin_x * scale, y + sp.origin_y * scale, {scale, scale});
+}
+
+void Draw::region(const TextureRegion& r, double x, double y, bool flip_x, bool flip_y) {
+    canvas_.draw_texture(sprites_.texture(r.page), r.src,
+                         {std::floor(x - view_x_), std::floor(y - view_y_), static_cast<double>(r.src.width()),
+                          static_cast<double>(r.src.height())},
+                         0, 0, 0, flip_x, flip_y, white, 1);
+}
+
+} // namespace rt

@@ -1,0 +1,162 @@
+#include "entity.hpp"
+
+#include <cmath>
+
+#include "runtime.hpp"
+
+namespace rt {
+
+void Coord::moved() { owner_->moved(); }
+
+void Entity::moved() {
+    if (rt_) rt_->mark_dirty(*this);
+}
+
+double Path::length() const {
+    double len = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        len += std::hypot(points[i].first - points[i - 1].first, points[i].second - points[i - 1].second);
+    return len;
+}
+
+std::pair<double, double> Path::at(double d) const {
+    if (points.empty()) return {0, 0};
+    if (d <= 0) return points.front();
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double seg = std::hypot(points[i].first - points[i - 1].first, points[i].second - points[i - 1].second);
+        if (d <= seg && seg > 0) {
+            const double t = d / seg;
+            return {points[i - 1].first + (points[i].first - points[i - 1].first) * t,
+                    points[i - 1].second + (points[i].second - points[i - 1].second) * t};
+        }
+        d -= seg;
+    }
+    return points.back();
+}
+
+void Entity::move_towards(double tx, double ty, double speed) {
+    const double dx = tx - x, dy = ty - y, d = std::hypot(dx, dy);
+    if (d == 0) {
+        hspeed = vspeed = 0;
+        return;
+    }
+    hspeed = dx / d * speed;
+    vspeed = dy / d * speed;
+}
+
+void Entity::set_sprite(SpriteId s) {
+    if (s == sprite_) return;
+    sprite_ = s;
+    if (mask_ == no_sprite && !has_own_rect_) moved();
+}
+
+void Entity::set_sprite(const std::string& name) { set_sprite(rt_->sprites().id(name)); }
+
+void Entity::set_mask(SpriteId s) {
+    mask_ = s;
+    has_own_rect_ = false;
+    moved();
+}
+
+void Entity::set_mask(const std::string& name) { set_mask(rt_->sprites().id(name)); }
+
+void Entity::set_mask_rect(IRect r) {
+    has_own_rect_ = true;
+    own_rect_ = r;
+    moved();
+}
+
+int Entity::frame_count() const { return sprite_ == no_sprite ? 0 : rt_->sprites().get(sprite_).frame_count(); }
+
+void Entity::on_draw() { draw_self(); }
+
+void Entity::draw_self() {
+    if (sprite_ == no_sprite) return;
+    rt_->draw().sprite(sprite_, image_index, x, y, {image_xscale, image_yscale, image_angle, image_alpha, image_blend});
+}
+
+void Entity::set_timer(int id, int frames) { timers_.at(static_cast<size_t>(id)) = frames > 0 ? frames : -1; }
+
+void Entity::start_path(const Path* path, double speed, PathEnd end, bool relative) {
+    path_ = path;
+    path_speed = speed;
+    path_end_ = end;
+    path_position = speed < 0 && path ? path->length() : 0;
+    path_dx_ = path_dy_ = 0;
+    if (relative && path && !path->points.empty()) {
+        const auto [px, py] = path->at(path_position);
+        path_dx_ = x - px;
+        path_dy_ = y - py;
+    }
+}
+
+void Entity::start_timeline(const Timeline* timeline, bool loop) {
+    timeline_ = timeline;
+    timeline_loop_ = loop;
+    timeline_position_ = 0;
+}
+
+void Entity::destroy() { rt_->request_destroy(*this); }
+
+const std::string& Entity::type_name() const { return rt_->types().name(type_); }
+
+bool Entity::is(TypeId t) const { return rt_->types().is_a(type_, t); }
+
+bool Entity::is(std::string_view name) const { return is(rt_->types().id(name)); }
+
+IRect Entity::bbox_at(double px, double py) const {
+    const long long fx = static_cast<long long>(std::floor(px)), fy = static_cast<long long>(std::floor(py));
+    if (has_own_rect_) return own_rect_.moved(fx, fy);
+    const SpriteId m = mask();
+    if (m == no_sprite) return {};
+    const Sprite& s = rt_->sprites().get(m);
+    return s.mask.box.moved(fx - s.origin_x, fy - s.origin_y);
+}
+
+bool Entity::shape_contains(double px, double py) const {
+    const long long qx = static_cast<long long>(std::floor(px)), qy = static_cast<long long>(std::floor(py));
+    const IRect box = bbox();
+    if (!box.contains(qx, qy)) return false;
+    if (has_own_rect_) return true;
+    const Sprite& s = rt_->sprites().get(mask());
+    const long long fx = static_cast<long long>(std::floor(x.get())), fy = static_cast<long long>(std::floor(y.get()));
+    return s.mask.contains(qx - fx + s.origin_x, qy - fy + s.origin_y);
+}
+
+bool Entity::overlaps_at(double px, double py, TypeId t) const { return rt_->overlaps(bbox_at(px, py), t, this); }
+
+bool Entity::overlaps_at(double px, double py, std::string_view t) const {
+    return overlaps_at(px, py, rt_->types().id(t));
+}
+
+Entity* Entity::entity_at(double px, double py, TypeId t) const { return rt_->first_overlapping(bbox_at(px, py), t, this); }
+
+Entity* Entity::entity_at(double px, double py, std::string_view t) const { return entity_at(px, py, rt_->types().id(t)); }
+
+double Entity::distance_to(TypeId t) const {
+    const IRect a = bbox();
+    double best = -1;
+    for (Entity* o : rt_->all(t)) {
+        if (o == this) continue;
+        const IRect b = o->bbox();
+        const double dx = static_cast<double>(std::max({0LL, b.left - a.right, a.left - b.right}));
+        const double dy = static_cast<double>(std::max({0LL, b.top - a.bottom, a.top - b.bottom}));
+        const double d = std::hypot(dx, dy);
+        if (best < 0 || d < best) best = d;
+    }
+    return best;
+}
+
+double Entity::distance_to(std::string_view t) const { return distance_to(rt_->types().id(t)); }
+
+int Entity::step_until_contact(int dx, int dy, TypeId t, int limit) {
+    int moved = 0;
+    while (moved < limit && !overlaps_at(x + dx, y + dy, t)) {
+        x += dx;
+        y += dy;
+        ++moved;
+    }
+    return moved;
+}
+
+} // namespace rt

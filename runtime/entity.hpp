@@ -1,0 +1,238 @@
+#pragma once
+// An entity is one thing that acts in a scene: the hero, a walker, a brick, the level controller.
+// Each entity type is a subclass that overrides the handlers it needs; every handler has an empty
+// default. When each handler runs within a frame (see Runtime::frame for the whole order):
+//
+//   on_create        at once, inside spawn(); the spawner goes on afterwards and may overwrite fields
+//   apply_properties right after on_create, for entities placed by a scene file (designer's values)
+//   on_begin_step    first handler of the frame, after previous positions were recorded
+//   on_timer(id)     the frame in which timer `id` runs out, before any step handler
+//   timeline moments right after the timers
+//   on_key(k)        once for every key (or touch-key) pressed this frame
+//   on_tap / on_hold a pointer went down / is down over the entity's mask this frame
+//   on_step          the main per-frame handler
+//   (built-in motion and path following move the entity here)
+//   on_touch(o, c)   once per frame per overlapping entity `o` of a type the entity declared with
+//                    touches(); `c` is the declared category that matched
+//   on_end_step      after every step handler and every touch handler of the frame
+//   on_animation_end when the animation frame passed the last frame this frame
+//   on_draw          last; the default draws the entity's own image
+//
+// destroy() takes effect when the current handler ends: the rest of the handler still runs, and the
+// entity is gone from queries and later handlers once it returns.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "assets.hpp"
+#include "geometry.hpp"
+#include "types.hpp"
+
+namespace rt {
+
+class Runtime;
+class Entity;
+class TraceWriter;
+
+// A position coordinate that tells the collision grid when it changes, so queries always see
+// where every entity is without rescanning the scene.
+class Coord {
+public:
+    explicit Coord(Entity* owner) : owner_(owner) {}
+    Coord(const Coord&) = delete;
+    Coord& operator=(const Coord& other) { return *this = other.value_; }
+    Coord& operator=(double v) {
+        if (v != value_) {
+            value_ = v;
+            moved();
+        }
+        return *this;
+    }
+    Coord& operator+=(double d) { return *this = value_ + d; }
+    Coord& operator-=(double d) { return *this = value_ - d; }
+    operator double() const { return value_; }
+    double get() const { return value_; }
+
+private:
+    void moved();
+    double value_ = 0;
+    Entity* owner_;
+};
+
+// A path: points in scene pixels, followed at a speed, reversing at the ends when asked.
+struct Path {
+    std::vector<std::pair<double, double>> points;
+    double length() const;
+    // The point at distance `d` along the path (clamped to its ends).
+    std::pair<double, double> at(double d) const;
+};
+
+enum class PathEnd { stop, reverse, restart };
+
+// A timeline: moments at frame offsets, each a call on the entity.
+struct Timeline {
+    struct Moment {
+        int frame = 0;
+        void (*run)(Entity&) = nullptr;
+    };
+    std::vector<Moment> moments;  // in frame order
+    int length() const { return moments.empty() ? 0 : moments.back().frame + 1; }
+};
+
+using EntityId = std::uint64_t;
+
+class Entity {
+public:
+    static constexpr int timer_count = 12;
+
+    Entity() = default;
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+    virtual ~Entity() = default;
+
+    // --- handlers -------------------------------------------------------------------------------
+    virtual void on_create() {}
+    virtual void apply_properties(const struct Properties&) {}
+    virtual void on_begin_step() {}
+    virtual void on_timer(int /*id*/) {}
+    virtual void on_key(int /*key*/) {}
+    virtual void on_tap() {}
+    virtual void on_hold() {}
+    virtual void on_step() {}
+    virtual void on_touch(Entity& /*other*/, TypeId /*category*/) {}
+    virtual void on_end_step() {}
+    virtual void on_animation_end() {}
+    virtual void on_draw();
+    // Fields this type shows in a replay trace and mixes into the state hash.
+    virtual void trace(TraceWriter&) const {}
+    // Static scenery stays out of the trace.
+    virtual bool traced() const { return true; }
+
+    // --- position and built-in motion (scene pixels, pixels per frame) ---------------------------
+    Coord x{this}, y{this};
+    double xprevious = 0, yprevious = 0;  // where the entity was at the start of this frame
+    double xstart = 0, ystart = 0;        // where it was created
+    double hspeed = 0, vspeed = 0;        // built-in speeds, applied after the step handlers
+    double gravity = 0;                   // added to vspeed before the built-in move
+    void move_towards(double tx, double ty, double speed);  // sets the built-in speeds
+
+    // --- appearance -----------------------------------------------------------------------------
+    SpriteId sprite() const { return sprite_; }
+    void set_sprite(SpriteId s);
+    void set_sprite(const std::string& name);
+    SpriteId mask() const { return mask_ != no_sprite ? mask_ : sprite_; }
+    void set_mask(SpriteId s);
+    void set_mask(const std::string& name);
+    // A rectangle of its own instead of a sprite's mask (terrain runs, sized objects), relative to
+    // the position.
+    void set_mask_rect(IRect r);
+    double image_index = 0;   // animation frame, fractional
+    double image_speed = 1;   // frames of animation per game frame
+    double image_xscale = 1;  // -1 mirrors the image
+    double image_yscale = 1;
+    double image_angle = 0;   // degrees, counter-clockwise
+    double image_alpha = 1;   // opacity, 0 to 1
+    Color image_blend = white;
+    double depth = 0;         // larger is drawn earlier (further back)
+    bool visible = true;
+    void draw_self();
+    int frame_count() const;
+
+    // --- timers, paths, timelines ---------------------------------------------------------------
+    void set_timer(int id, int frames);  // runs on_timer(id) `frames` frames from now; <= 0 cancels
+    int timer(int id) const { return timers_.at(id); }
+    void start_path(const Path* path, double speed, PathEnd end, bool relative);
+    void end_path() { path_ = nullptr; }
+    double path_position = 0;  // distance along the path
+    double path_speed = 0;     // negative moves backwards
+    void start_timeline(const Timeline* timeline, bool loop);
+    void stop_timeline() { timeline_ = nullptr; }
+
+    // --- life -----------------------------------------------------------------------------------
+    void destroy();
+    bool alive() const { return alive_; }
+    bool active() const { return active_ && alive_; }
+    // Survives a restart of its own scene (the level controller).
+    bool persistent_on_restart = false;
+    TypeId type() const { return type_; }
+    const std::string& type_name() const;
+    bool is(TypeId t) const;
+    bool is(std::string_view type_name) const;
+    EntityId id() const { return id_; }
+    Runtime& runtime() const { return *rt_; }
+
+    // --- queries (all go through the collision grid) ---------------------------------------------
+    // Would my mask, placed at (px, py), overlap any entity of type or category t?
+    bool overlaps_at(double px, double py, TypeId t) const;
+    bool overlaps_at(double px, double py, std::string_view t) const;
+    // The first such entity (in creation order), or nullptr.
+    Entity* entity_at(double px, double py, TypeId t) const;
+    Entity* entity_at(double px, double py, std::string_view t) const;
+    // Distance from my bounding box to the nearest entity of t (0 when overlapping), or -1 if none.
+    double distance_to(TypeId t) const;
+    double distance_to(std::string_view t) const;
+    // The mask's rectangle in scene pixels at a trial position; empty without a mask.
+    IRect bbox_at(double px, double py) const;
+    IRect bbox() const { return bbox_at(x, y); }
+    // Pixel stepping: moves one pixel at a time by (dx, dy) while the next pixel is free of t.
+    // Ends flush against t. Moves at most `limit` pixels; returns the pixels moved.
+    int step_until_contact(int dx, int dy, TypeId t, int limit = 1 << 20);
+
+    // Does the mask's exact shape contain the scene point?
+    bool shape_contains(double px, double py) const;
+
+private:
+    friend class Runtime;
+    friend class Coord;
+    void moved();
+
+    Runtime* rt_ = nullptr;
+    TypeId type_ = no_type;
+    EntityId id_ = 0;
+    bool alive_ = true;
+    bool active_ = true;
+    bool in_grid_ = false;
+    bool dirty_ = false;
+    bool destroy_requested_ = false;
+    std::uint32_t query_stamp_ = 0;
+    IRect grid_cells_{};  // cell range it is filed under
+    IRect indexed_box_{}; // its box when it was last filed
+    SpriteId sprite_ = no_sprite;
+    SpriteId mask_ = no_sprite;
+    bool has_own_rect_ = false;
+    IRect own_rect_{};
+    std::array<int, timer_count> timers_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const Path* path_ = nullptr;
+    PathEnd path_end_ = PathEnd::stop;
+    double path_dx_ = 0, path_dy_ = 0;
+    const Timeline* timeline_ = nullptr;
+    bool timeline_loop_ = false;
+    int timeline_position_ = 0;
+};
+
+// Values a level designer set on a placed object.
+struct Properties {
+    struct Value {
+        std::string name;
+        double number = 0;
+        std::string text;
+    };
+    std::vector<Value> values;
+    double width = 0, height = 0;  // the object's size in the editor (0 for points)
+    const Value* find(std::string_view name) const {
+        for (const auto& v : values)
+            if (v.name == name) return &v;
+        return nullptr;
+    }
+    double number(std::string_view name, double fallback = 0) const {
+        const Value* v = find(name);
+        return v ? v->number : fallback;
+    }
+    std::string text(std::string_view name, std::string fallback = {}) const {
+        const Value* v = find(name);
+        return v ? v->text : fallback;
+    }
+};
+
+} // namespace rt

@@ -1,0 +1,62 @@
+#pragma once
+// The input of the current frame: keys, pads and pointers held, pressed (down this frame, up the
+// last) and released. On-screen keys are window rectangles that act as keyboard keys while a
+// pointer is down on them.
+#include <vector>
+
+#include "platform.hpp"
+
+namespace rt {
+
+class Input {
+public:
+    struct PointerPress {
+        int x = 0, y = 0;  // window pixels
+    };
+
+    // Takes the platform's view of this frame; what was current becomes the previous frame.
+    void begin_frame(const RawInput& raw);
+
+    bool key_held(int k) const { return valid(k) && keys_[k]; }
+    bool key_pressed(int k) const { return valid(k) && keys_[k] && !previous_keys_[k]; }
+    bool key_released(int k) const { return valid(k) && !keys_[k] && previous_keys_[k]; }
+    std::vector<int> keys_pressed() const;
+
+    bool pad_connected(int slot) const { return slot >= 0 && slot < pad::slots && raw_.pads[slot].connected; }
+    bool pad_held(int slot, int button) const { return pad_bit(raw_, slot, button); }
+    bool pad_pressed(int slot, int button) const {
+        return pad_bit(raw_, slot, button) && !pad_bit(previous_, slot, button);
+    }
+    bool pad_released(int slot, int button) const {
+        return !pad_bit(raw_, slot, button) && pad_bit(previous_, slot, button);
+    }
+
+    // Pointers that went down in this frame, and every pointer that is down.
+    const std::vector<PointerPress>& pointer_presses() const { return presses_; }
+    const std::vector<RawInput::Pointer>& pointers() const { return raw_.pointers; }
+
+    // Registering the same key with the same rectangle twice keeps one.
+    void add_virtual_key(int k, IRect window_rect);
+    void clear_virtual_keys() { virtual_keys_.clear(); }
+    size_t virtual_key_count() const { return virtual_keys_.size(); }
+
+    const RawInput& raw() const { return raw_; }
+
+private:
+    static bool valid(int k) { return k >= 0 && k < key::count; }
+    static bool pad_bit(const RawInput& r, int slot, int button) {
+        if (slot < 0 || slot >= pad::slots || button < pad::first || button > pad::last) return false;
+        return r.pads[slot].connected && r.pads[slot].held[button - pad::first];
+    }
+
+    struct VirtualKey {
+        int key;
+        IRect rect;
+    };
+    RawInput raw_, previous_;
+    std::bitset<key::count> keys_, previous_keys_;
+    std::vector<VirtualKey> virtual_keys_;
+    std::vector<PointerPress> presses_;
+};
+
+} // namespace rt

@@ -1,0 +1,201 @@
+#pragma once
+// The runtime: one scene at a time, its entities, the frame loop, collision queries, the camera
+// view and the scene operations. It knows nothing of the game; the game plugs in through Host.
+//
+// One frame, in this order (Runtime::frame):
+//   1. every entity's position is recorded as its previous position
+//   2. begin-step handlers
+//   3. timers that run out now, then timeline moments
+//   4. key handlers, then tap and hold handlers
+//   5. step handlers
+//   6. built-in motion (gravity into vspeed, then the move by hspeed and vspeed) and path following
+//   7. touch handlers, once per overlapping pair and side
+//   8. end-step handlers
+//   9. animation: frames advance by their speed; animation-end handlers
+//  10. the camera view follows its entity and stays inside the scene
+//  11. draw handlers, larger depth first, then the finished frame is shown
+//  12. a scene operation asked for during the frame takes effect
+// Deactivated entities take part in none of it and are invisible to queries.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets.hpp"
+#include "draw.hpp"
+#include "entity.hpp"
+#include "input.hpp"
+#include "platform.hpp"
+#include "rng.hpp"
+#include "scene_data.hpp"
+#include "trace.hpp"
+#include "types.hpp"
+
+namespace rt {
+
+// The game behind the runtime.
+class Host {
+public:
+    virtual ~Host() = default;
+    // The scene's start code, after every placed entity's creation handler ran.
+    virtual void on_scene_start(const std::string& code) = 0;
+    // Restarting the game clears all game-wide state before the first scene starts again.
+    virtual void on_game_restart() = 0;
+    virtual void trace_state(TraceWriter&) const {}
+};
+
+// Terrain made from the tiles of a scene: no code, just a shape that blocks.
+class Terrain : public Entity {
+public:
+    void apply_properties(const Properties& p) override;
+    void on_draw() override {}
+    bool traced() const override { return false; }
+};
+
+struct View {
+    double x = 0, y = 0;
+    int width = 400, height = 240;
+    TypeId follow = no_type;
+};
+
+// How a view of the given size sits in a window: nearest-neighbour scale (a whole number where it
+// fits) and the letterbox offsets.
+struct Letterbox {
+    double scale = 1;
+    int offset_x = 0, offset_y = 0;
+    static Letterbox fit(int window_w, int window_h, int view_w, int view_h);
+};
+
+class Runtime {
+public:
+    Runtime(TypeRegistry& types, Platform& platform, SpriteBank& sprites, Host& host, std::uint64_t seed = 1);
+    ~Runtime();
+
+    // --- scenes -------------------------------------------------------------------------------
+    void set_scenes(std::vector<SceneData> scenes);
+    int scene_count() const { return static_cast<int>(scenes_.size()); }
+    int scene_number(const std::string& name) const;  // -1 when unknown
+    const std::string& scene_name() const;
+    int scene_number() const { return scene_; }
+    int scene_width() const { return scene_width_; }
+    int scene_height() const { return scene_height_; }
+    const SceneData& scene_data(int number) const { return scenes_.at(number); }
+    // Starts a scene at once (start-up and tests); handlers use the deferred operations below.
+    void start(int number);
+
+    // Scene operations take effect at the end of the frame; the asking handler runs on. A later
+    // request in the same frame replaces an earlier one, except that restarting the game and
+    // ending it are never replaced by a plain change of scene.
+    void goto_scene(int number);
+    void goto_scene(const std::string& name);
+    void next_scene();
+    void restart_scene();
+    void restart_game();
+    void end_game();
+    bool ended() const { return ended_; }
+
+    // --- the frame ----------------------------------------------------------------------------
+    void frame(const RawInput& input);
+    long long frame_number() const { return frame_number_; }
+
+    // --- entities -----------------------------------------------------------------------------
+    // Creates an entity and runs its creation handler at once.
+    Entity* spawn(double x, double y, TypeId type);
+    Entity* spawn(double x, double y, std::string_view type);
+    template <class T>
+    T* spawn_as(double x, double y, std::string_view type) {
+        return static_cast<T*>(spawn(x, y, type));
+    }
+    Entity* first(TypeId type) const;  // the earliest created active one, or nullptr
+    Entity* first(std::string_view type) const { return first(types_.id(type)); }
+    int count(TypeId type) const;
+    int count(std::string_view type) const { return count(types_.id(type)); }
+    std::vector<Entity*> all(TypeId type) const;  // active ones, in creation order
+    Entity* find(EntityId id) const;
+    size_t entity_count() const;  // alive entities, active or not
+
+    void deactivate_all_except(const Entity& keep);
+    void reactivate_all();
+
+    // --- queries ------------------------------------------------------------------------------
+    bool overlaps(const IRect& box, TypeId type, const Entity* except) const;
+    Entity* first_overlapping(const IRect& box, TypeId type, const Entity* except) const;
+    // An entity of `type` whose exact shape contains the scene point.
+    Entity* entity_at_point(double x, double y, TypeId type) const;
+    Entity* entity_at_point(double x, double y, std::string_view type) const {
+        return entity_at_point(x, y, types_.id(type));
+    }
+
+    // --- view and services ----------------------------------------------------------------------
+    View& view() { return view_; }
+    const View& view() const { return view_; }
+    Input& input() { return input_; }
+    const Input& input() const { return input_; }
+    Draw& draw() { return draw_; }
+    Rng& rng() { return rng_; }
+    Platform& platform() { return platform_; }
+    Audio& audio() { return platform_.audio(); }
+    SpriteBank& sprites() { return sprites_; }
+    TypeRegistry& types() { return types_; }
+    const TypeRegistry& types() const { return types_; }
+    Host& host() { return host_; }
+    // Window pixels to scene pixels, through the letterbox and the view.
+    bool window_to_scene(int wx, int wy, double& sx, double& sy) const;
+
+    // The whole state in one pass: scene, game state, every entity with its traced fields.
+    void trace(TraceWriter& out) const;
+
+private:
+    friend class Entity;
+    friend class Coord;
+    struct Grid;
+    enum class Op { none, go, restart, restart_game, end };
+
+    template <class F>
+    void invoke(Entity& e, F&& handler);
+    void request_destroy(Entity& e);
+    void apply_destroys(int depth);
+    void file(Entity& e);
+    void unfile(Entity& e);
+    void mark_dirty(Entity& e);
+    void sync() const;
+    void load(int number, bool restart);
+    void update_view();
+    void draw_frame();
+    void compact();
+    template <class F>
+    void each_candidate(const IRect& box, F&& f) const;
+
+    TypeRegistry& types_;
+    Platform& platform_;
+    SpriteBank& sprites_;
+    Host& host_;
+    Rng rng_;
+    Input input_;
+    Draw draw_;
+    View view_;
+
+    std::vector<SceneData> scenes_;
+    int scene_ = -1;
+    int scene_width_ = 0, scene_height_ = 0;
+    std::vector<TextureRegion> tileset_images_;
+
+    std::vector<std::unique_ptr<Entity>> entities_;  // creation order
+    std::vector<std::vector<Entity*>> by_type_;
+    std::unique_ptr<Grid> grid_;
+    mutable std::vector<Entity*> dirty_;
+    mutable std::uint32_t stamp_ = 0;
+    struct PendingDestroy {
+        Entity* entity;
+        int depth;
+    };
+    std::vector<PendingDestroy> pending_;
+    int depth_ = 0;
+    EntityId next_id_ = 1;
+    long long frame_number_ = 0;
+
+    Op op_ = Op::none;
+    int op_scene_ = -1;
+    bool ended_ = false;
+};
+
+} // namespace rt

@@ -1,0 +1,92 @@
+#pragma once
+// The two platforms. Both draw with the same SDL renderer code (SdlCanvas).
+//  - DesktopPlatform: a resizable window, nearest-neighbour letterboxed scaling, keyboard, pads
+//    (hot-plugged, in slots 0 to 3), mouse and touch, sound through SDL2_mixer.
+//  - HeadlessPlatform: no window and no sound device; frames are drawn off screen and can be saved
+//    as PNG, input comes from a script, sound calls are recorded.
+#include <memory>
+#include <string>
+
+#include "../platform.hpp"
+#include "../services.hpp"
+
+namespace rt::sdl {
+
+struct DesktopOptions {
+    std::string title = "Game";
+    int scale = 2;  // window size: view size times this
+    int view_width = 400, view_height = 240;
+    bool fullscreen = false;
+    bool mute = false;
+    int device_class = -1;  // -1: what the system is
+    std::string organisation, application;  // names of the per-user data folder
+};
+
+// The folder of the running program (where its assets are gathered), with a trailing slash.
+std::string executable_dir();
+
+class DesktopPlatform : public Platform {
+public:
+    explicit DesktopPlatform(const DesktopOptions& options);  // throws std::runtime_error
+    ~DesktopPlatform() override;
+
+    Canvas& canvas() override;
+    Audio& audio() override;
+    Storage& storage() override;
+    Browser& browser() override;
+    Ads& ads() override;
+    std::optional<Image> load_image(const std::string& path, std::string& error) override;
+    RawInput poll_input() override;
+    int window_width() const override;
+    int window_height() const override;
+    int device_class() const override;
+    void present() override;
+
+    // Waits until the next simulated frame is due; returns how many frames to simulate (at least
+    // 1). Keeps a steady 60 per second whatever the display's rate.
+    int wait_for_frames();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+struct HeadlessOptions {
+    int window_width = 800, window_height = 480;
+    int device_class = 7;
+    std::string storage_folder;  // empty: storage stays in memory
+};
+
+class HeadlessPlatform : public Platform {
+public:
+    explicit HeadlessPlatform(const HeadlessOptions& options = {});
+    ~HeadlessPlatform() override;
+
+    Canvas& canvas() override;
+    Audio& audio() override { return audio_; }
+    Storage& storage() override { return *storage_; }
+    Browser& browser() override { return browser_; }
+    Ads& ads() override { return ads_; }
+    std::optional<Image> load_image(const std::string& path, std::string& error) override;
+    RawInput poll_input() override { return next_input; }
+    int window_width() const override { return options_.window_width; }
+    int window_height() const override { return options_.window_height; }
+    int device_class() const override { return options_.device_class; }
+    void present() override {}
+
+    // What poll_input returns: tests and replays set it before each frame.
+    RawInput next_input;
+    RecordingAudio audio_;
+    RecordingBrowser browser_;
+    LocalAds ads_;
+    // Reads one pixel of the last finished frame (view pixels).
+    Color pixel(int x, int y) const;
+
+private:
+    HeadlessOptions options_;
+    std::unique_ptr<Storage> storage_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace rt::sdl
