@@ -1,0 +1,501 @@
+// The runtime's guarantees: handler order within a frame, timers, deferred destroy, spawning,
+// categories, queries and the grid, flush pixel stepping, motion, paths, timelines, animation,
+// the view, scene operations, deactivation and drawing order.
+#include <algorithm>
+#include <cmath>
+
+#include "fixture.hpp"
+#include "runtime/rng.hpp"
+
+namespace {
+
+using test::World;
+
+std::vector<std::string> journal;
+
+// Writes every handler it runs into the journal.
+class Recorder : public rt::Entity {
+public:
+    std::string tag = "a";
+    void on_create() override {
+        journal.push_back(tag + ".create");
+        set_timer(0, 1);
+    }
+    void on_begin_step() override { journal.push_back(tag + ".begin"); }
+    void on_timer(int id) override { journal.push_back(tag + ".timer" + std::to_string(id)); }
+    void on_step() override { journal.push_back(tag + ".step x=" + std::to_string(static_cast<int>(x))); }
+    void on_touch(rt::Entity& o, rt::TypeId) override { journal.push_back(tag + ".touch " + o.type_name()); }
+    void on_end_step() override { journal.push_back(tag + ".end x=" + std::to_string(static_cast<int>(x))); }
+    void on_animation_end() override { journal.push_back(tag + ".animend"); }
+    void on_draw() override { journal.push_back(tag + ".draw"); }
+};
+
+struct RecorderB : Recorder {
+    RecorderB() { tag = "b"; }
+};
+
+struct Box : rt::Entity {
+    void on_create() override { set_sprite(runtime().sprites().id("box16")); }
+};
+
+struct RuntimeTest : ::testing::Test {
+    World w;
+    rt::TypeId box, player, falcino, recorder, recorder_b;
+    void SetUp() override {
+        journal.clear();
+        test::box_sprite(w.sprites, w.platform, "box16", 16, 16, 0, 0, 4);
+        box = w.types.add<Box>("box");
+        player = w.types.add<Box>("player");
+        falcino = w.types.add<Box>("falcino", {"player"});
+        recorder = w.types.add<Recorder>("recorder").touches({"box"});
+        recorder_b = w.types.add<RecorderB>("recorder_b");
+    }
+};
+
+TEST_F(RuntimeTest, OneFrameRunsTheHandlersInTheirOrder) {
+    auto& s = w.scene("s");
+    World::place(s, recorder, 0, 0);
+    World::place(s, recorder_b, 100, 100);
+    World::place(s, box, 2, 0);
+    auto& rt = w.start();
+    auto* a = rt.first(recorder);
+    a->set_sprite(rt.sprites().id("box16"));
+    a->image_speed = 1;
+    a->image_index = 3;
+    a->hspeed = 4;
+    journal.clear();
+    w.frame();
+    const std::vector<std::string> expected{
+        "a.begin", "b.begin", "a.timer0", "b.timer0", "a.step x=0", "b.step x=100", "a.touch box",
+        "a.end x=4", "b.end x=100", "a.animend", "a.draw", "b.draw"};
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(a->xprevious, 0);
+    w.frame();
+    EXPECT_EQ(a->xprevious, 4);  // recorded at the start of the frame, before any handler
+}
+
+struct TimerProbe : rt::Entity {
+    std::vector<long long> fired;
+    void on_create() override { set_timer(1, 3); }
+    void on_timer(int) override { fired.push_back(runtime().frame_number()); }
+    void on_step() override {
+        if (runtime().frame_number() == 5) set_timer(2, 2);
+    }
+};
+
+TEST_F(RuntimeTest, TimersFireOnceNFramesLaterAndStopWhileDeactivated) {
+    const auto t = w.types.add<TimerProbe>("probe");
+    const auto keeper = w.types.add<Box>("keeper");
+    auto& s = w.scene("s");
+    World::place(s, t, 0, 0);
+    World::place(s, keeper, 0, 0);
+    auto& rt = w.start();
+    auto* p = static_cast<TimerProbe*>(rt.first(t));
+    w.frames(8);
+    EXPECT_EQ(p->fired, (std::vector<long long>{3, 7}));  // set at creation (frame 0), and in frame 5
+    p->set_timer(0, 2);
+    rt.deactivate_all_except(*rt.first(keeper));
+    w.frames(5);
+    EXPECT_EQ(p->fired.size(), 2u);
+    rt.reactivate_all();
+    w.frames(2);
+    EXPECT_EQ(p->fired.back(), rt.frame_number());
+}
+
+struct SelfDestroyer : rt::Entity {
+    int seen_after_destroy = -1;
+    bool end_step_ran = false;
+    void on_step() override {
+        destroy();
+        seen_after_destroy = runtime().count(type());  // the rest of the handler still runs
+    }
+    void on_end_step() override { end_step_ran = true; }
+};
+
+TEST_F(RuntimeTest, DestroyTakesEffectWhenTheHandlerEnds) {
+    const auto t = w.types.add<SelfDestroyer>("self");
+    auto& s = w.scene("s");
+    World::place(s, t, 0, 0);
+    auto& rt = w.start();
+    auto* e = static_cast<SelfDestroyer*>(rt.first(t));
+    rt.frame({});
+    // Freed at the end of the frame; check through the counts instead of the pointer.
+    EXPECT_EQ(rt.count(t), 0);
+    EXPECT_EQ(rt.entity_count(), 0u);
+    (void)e;
+}
+
+struct Spawner : rt::Entity {
+    double seen_in_create = 0;
+    void on_step() override {
+        if (runtime().frame_number() != 1) return;
+        rt::Entity* child = runtime().spawn(5, 5, "recorder");
+        // The creation handler ran at once; the spawner may overwrite what it set.
+        child->set_timer(0, 10);
+    }
+};
+
+TEST_F(RuntimeTest, SpawnRunsTheCreationHandlerAtOnce) {
+    const auto t = w.types.add<Spawner>("spawner");
+    auto& s = w.scene("s");
+    World::place(s, t, 0, 0);
+    auto& rt = w.start();
+    journal.clear();
+    w.frame();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.front(), "a.create");
+    EXPECT_EQ(rt.first(recorder)->timer(0), 10);
+}
+
+TEST_F(RuntimeTest, QueriesFindKindsOfACategoryAndTheFirstCreated) {
+    auto& s = w.scene("s");
+    World::place(s, box, 0, 0);
+    World::place(s, falcino, 10, 0);
+    World::place(s, player, 12, 0);
+    World::wall(s, w.types.id("oneway"), {0, 100, 64, 132});
+    auto& rt = w.start();
+    auto* probe = rt.first(box);
+    EXPECT_TRUE(probe->overlaps_at(0, 0, player));  // falcino is a player
+    EXPECT_EQ(probe->entity_at(0, 0, player)->type(), falcino);  // created before the plain player
+    EXPECT_EQ(rt.count(player), 2);
+    EXPECT_TRUE(probe->overlaps_at(0, 90, "solid"));  // oneway is solid
+    EXPECT_FALSE(probe->overlaps_at(0, 84, "solid"));  // touching is not overlapping
+    EXPECT_FALSE(probe->overlaps_at(0, 0, box));       // never itself
+    EXPECT_DOUBLE_EQ(probe->distance_to("solid"), 84);  // box bottom at 16, platform top at 100
+    EXPECT_DOUBLE_EQ(probe->distance_to(player), 0);
+}
+
+TEST_F(RuntimeTest, PointQueriesUseTheExactShape) {
+    rt::Image ring;
+    ring.width = ring.height = 8;
+    ring.rgba.assign(8 * 8 * 4, 255);
+    rt::Mask m;
+    m.box = {0, 0, 8, 8};
+    m.pixels.assign(64, true);
+    m.pixels[3 * 8 + 3] = false;  // a hole at (3, 3)
+    w.sprites.add(w.platform, "ring", ring, 8, 8, 0, 0, m);
+    struct Ring : rt::Entity {
+        void on_create() override { set_sprite(runtime().sprites().id("ring")); }
+    };
+    const auto t = w.types.add<Ring>("ring");
+    auto& s = w.scene("s");
+    World::place(s, t, 40.5, 40.5);
+    auto& rt = w.start();
+    EXPECT_NE(rt.entity_at_point(40, 40, t), nullptr);
+    EXPECT_EQ(rt.entity_at_point(43.2, 43.9, t), nullptr);
+    EXPECT_NE(rt.entity_at_point(47.9, 47.9, t), nullptr);
+    EXPECT_EQ(rt.entity_at_point(48, 40, t), nullptr);
+}
+
+TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldWhileEntitiesMove) {
+    auto& s = w.scene("s", 4000, 3000);
+    for (int i = 0; i < 400; ++i) World::place(s, box, 0, 0);
+    auto& rt = w.start();
+    rt::Rng rng(7);
+    auto all = rt.all(box);
+    for (int round = 0; round < 30; ++round) {
+        for (auto* e : all) {
+            e->x = rng.real(-200, 4200);  // some outside the scene
+            e->y = rng.real(-200, 3200);
+        }
+        for (int q = 0; q < 40; ++q) {
+            rt::Entity* probe = all[static_cast<size_t>(rng.integer(0, 399))];
+            const double px = rng.real(-100, 4100), py = rng.real(-100, 3100);
+            const rt::IRect box16 = probe->bbox_at(px, py);
+            bool brute = false;
+            for (auto* o : all)
+                if (o != probe && o->bbox().overlaps(box16)) brute = true;
+            ASSERT_EQ(probe->overlaps_at(px, py, box), brute);
+        }
+    }
+}
+
+// Falling or running into terrain by pixel steps ends flush, whatever the fraction or speed.
+TEST_F(RuntimeTest, PixelSteppingEndsFlush) {
+    auto& s = w.scene("s");
+    const auto solid = w.types.id("solid");
+    World::wall(s, solid, {0, 200, 640, 232});
+    World::wall(s, solid, {300, 0, 332, 200});
+    World::place(s, box, 100, 0);
+    auto& rt = w.start();
+    auto* e = rt.first(box);
+    for (double frac : {0.0, 0.25, 0.5, 0.99})
+        for (double speed : {0.4, 3.7, 15.3, 46.2}) {
+            e->x = 100;
+            e->y = 150 + frac;
+            while (!e->overlaps_at(e->x, e->y + speed + 1, solid)) e->y += speed;  // as a landing tests the move first
+            e->step_until_contact(0, 1, solid);
+            EXPECT_EQ(e->bbox().bottom, 200) << frac << " " << speed;
+            e->y = 100;
+            e->x = 250 + frac;
+            while (!e->overlaps_at(e->x + speed, e->y, solid)) e->x += speed;
+            e->step_until_contact(1, 0, solid);
+            EXPECT_EQ(e->bbox().right, 300) << frac << " " << speed;
+        }
+}
+
+TEST_F(RuntimeTest, BuiltInMotionPathsAndTimelines) {
+    auto& s = w.scene("s", 2000, 2000);
+    World::place(s, box, 100, 100);
+    World::place(s, box, 100, 100);
+    World::place(s, box, 0, 0);
+    auto& rt = w.start();
+    auto all = rt.all(box);
+    auto *faller = all[0], *walker = all[1], *timed = all[2];
+
+    faller->gravity = 0.5;
+    faller->vspeed = -2;
+    w.frame();
+    EXPECT_DOUBLE_EQ(faller->vspeed, -1.5);  // gravity first, then the move
+    EXPECT_DOUBLE_EQ(faller->y, 98.5);
+    faller->gravity = 0;
+    faller->move_towards(103, 102.5, 5);  // from (100, 98.5): a 3-4-5 triangle
+    w.frame();
+    EXPECT_DOUBLE_EQ(faller->x, 103);
+    EXPECT_DOUBLE_EQ(faller->y, 102.5);
+
+    static const rt::Path path{{{0, 0}, {10, 0}}};
+    walker->start_path(&path, 4, rt::PathEnd::reverse, true);
+    std::vector<double> xs;
+    for (int i = 0; i < 6; ++i) {
+        w.frame();
+        xs.push_back(walker->x);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{104, 108, 108, 104, 100, 104}));  // relative to where it started, reversing at the ends
+
+    static int hits = 0;
+    static const rt::Timeline tl{{{0, [](rt::Entity&) { ++hits; }}, {2, [](rt::Entity& e) { e.x += 1; }}}};
+    timed->start_timeline(&tl, true);
+    w.frames(6);
+    EXPECT_EQ(hits, 2);
+    EXPECT_DOUBLE_EQ(timed->x, 2);
+}
+
+TEST_F(RuntimeTest, AnimationWrapsAndRunsTheEndHandler) {
+    auto& s = w.scene("s");
+    World::place(s, recorder, 0, 0);
+    auto& rt = w.start();
+    auto* e = rt.first(recorder);
+    e->set_sprite("box16");  // four frames
+    e->image_speed = 0.5;
+    journal.clear();
+    w.frames(8);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.animend"), 1);
+    EXPECT_DOUBLE_EQ(e->image_index, 0);
+    e->image_speed = -1;
+    w.frame();
+    EXPECT_DOUBLE_EQ(e->image_index, 3);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.animend"), 2);
+}
+
+TEST_F(RuntimeTest, ViewFollowsAndStaysInsideTheScene) {
+    auto& s = w.scene("s", 1000, 600);
+    s.follow = "player";
+    World::place(s, player, 500, 300);
+    auto& rt = w.start();
+    EXPECT_EQ(rt.view().x, 340);
+    EXPECT_EQ(rt.view().y, 180);
+    rt.first(player)->x = 10;
+    rt.first(player)->y = 590;
+    w.frame();
+    EXPECT_EQ(rt.view().x, 0);
+    EXPECT_EQ(rt.view().y, 360);
+}
+
+// Asks for a scene operation in its step, then keeps going.
+bool asker_ran_on = false;
+struct Asker : rt::Entity {
+    std::function<void(rt::Runtime&)> ask;
+    void on_step() override {
+        if (!ask) return;
+        ask(runtime());
+        ask = nullptr;
+        asker_ran_on = runtime().scene_name() == "first";  // still in the old scene after asking
+    }
+};
+
+struct Keeper : rt::Entity {
+    int value = 0;
+    void on_create() override { persistent_on_restart = true; }
+};
+
+struct SceneOps : RuntimeTest {
+    rt::TypeId asker, keeper;
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        asker = w.types.add<Asker>("asker");
+        keeper = w.types.add<Keeper>("keeper");
+        for (const char* n : {"first", "second", "third"}) {
+            auto& s = w.scene(n);
+            World::place(s, asker, 0, 0);
+            World::place(s, keeper, 0, 0);
+            s.start_code = n;
+        }
+    }
+    Asker* asking() { return static_cast<Asker*>(w.runtime->first(asker)); }
+};
+
+TEST_F(SceneOps, ChangesTakeEffectAtTheEndOfTheFrame) {
+    struct Case {
+        std::function<void(rt::Runtime&)> op;
+        std::string scene;
+    };
+    const std::vector<Case> cases{
+        {[](rt::Runtime& r) { r.goto_scene("third"); }, "third"},
+        {[](rt::Runtime& r) { r.goto_scene(2); }, "third"},
+        {[](rt::Runtime& r) { r.next_scene(); }, "third"},
+        {[](rt::Runtime& r) { r.goto_scene("nowhere"); }, "second"},
+        {[](rt::Runtime& r) { r.restart_scene(); }, "second"},
+    };
+    for (const auto& c : cases) {
+        auto& rt = w.start(1);
+        asking()->ask = c.op;
+        const rt::EntityId before = asking()->id();
+        w.frame();
+        EXPECT_EQ(rt.scene_name(), c.scene);
+        EXPECT_EQ(rt.count(asker), 1);
+        if (c.scene != "second") {
+            EXPECT_NE(asking()->id(), before);
+        }
+    }
+}
+
+TEST_F(SceneOps, TheAskingHandlerRunsOnAndTheFrameEndsInTheOldScene) {
+    auto& rt = w.start(0);
+    asking()->ask = [](rt::Runtime& r) { r.goto_scene("third"); };
+    journal.clear();
+    const rt::EntityId old = asking()->id();
+    rt.frame({});
+    EXPECT_EQ(rt.scene_name(), "third");
+    EXPECT_NE(asking()->id(), old);
+    EXPECT_TRUE(asker_ran_on);
+    EXPECT_EQ(w.null_host.codes.back(), "third");  // start code after the placed entities were created
+}
+
+TEST_F(SceneOps, TheKeeperOutlivesARestartOnlyAndIsNeverDoubled) {
+    auto& rt = w.start(1);
+    static_cast<Keeper*>(rt.first(keeper))->value = 42;
+    asking()->ask = [](rt::Runtime& r) { r.restart_scene(); };
+    w.frame();
+    EXPECT_EQ(rt.count(keeper), 1);
+    EXPECT_EQ(static_cast<Keeper*>(rt.first(keeper))->value, 42);
+    asking()->ask = [](rt::Runtime& r) { r.next_scene(); };
+    w.frame();
+    EXPECT_EQ(rt.count(keeper), 1);
+    EXPECT_EQ(static_cast<Keeper*>(rt.first(keeper))->value, 0);  // a new scene makes a fresh one
+    static_cast<Keeper*>(rt.first(keeper))->value = 7;
+    asking()->ask = [](rt::Runtime& r) {
+        r.restart_game();
+        r.restart_scene();  // does not replace the restart of the game
+    };
+    w.frame();
+    EXPECT_EQ(rt.scene_name(), "first");
+    EXPECT_EQ(w.null_host.restarts, 1);
+    EXPECT_EQ(static_cast<Keeper*>(rt.first(keeper))->value, 0);
+    asking()->ask = [](rt::Runtime& r) { r.end_game(); };
+    w.frame();
+    EXPECT_TRUE(rt.ended());
+}
+
+TEST_F(RuntimeTest, DeactivatedEntitiesRunNothingAndAreInvisibleToQueries) {
+    auto& s = w.scene("s");
+    World::place(s, recorder, 0, 0);
+    World::place(s, box, 0, 0);
+    World::place(s, recorder_b, 0, 0);
+    auto& rt = w.start();
+    rt.deactivate_all_except(*rt.first(recorder_b));
+    journal.clear();
+    w.frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"b.begin", "b.timer0", "b.step x=0", "b.end x=0", "b.draw"}));
+    EXPECT_EQ(rt.count(box), 0);
+    EXPECT_FALSE(rt.first(recorder_b)->overlaps_at(0, 0, box));
+    rt.reactivate_all();
+    EXPECT_EQ(rt.count(box), 1);
+}
+
+struct Painter : rt::Entity {
+    rt::Color colour;
+    void on_draw() override { runtime().draw().rect(0, 0, 50, 50, colour); }
+};
+struct RedPainter : Painter {
+    RedPainter() {
+        colour = {255, 0, 0};
+        depth = 5;
+    }
+};
+struct BluePainter : Painter {
+    BluePainter() {
+        colour = {0, 0, 255};
+        depth = -5;
+    }
+};
+
+TEST_F(RuntimeTest, DrawingFollowsDepthAndTheCurrentView) {
+    const auto blue = w.types.add<BluePainter>("blue");
+    const auto red = w.types.add<RedPainter>("red");
+    auto& s = w.scene("s", 1000, 1000);
+    World::place(s, blue, 0, 0);  // created first but in front
+    World::place(s, red, 0, 0);
+    auto& rt = w.start();
+    w.frame();
+    EXPECT_EQ(w.platform.pixel(10, 10), (rt::Color{0, 0, 255}));
+    rt.view().x = 30;  // scene x 40 is view x 10
+    w.frame();
+    EXPECT_EQ(w.platform.pixel(10, 10), (rt::Color{0, 0, 255}));
+    EXPECT_EQ(w.platform.pixel(25, 10), rt::black);
+}
+
+struct Tappable : Box {
+    int taps = 0, holds = 0;
+    void on_tap() override { ++taps; }
+    void on_hold() override { ++holds; }
+};
+
+TEST_F(RuntimeTest, TapsHoldsAndOnScreenKeys) {
+    const auto t = w.types.add<Tappable>("tappable").pointer();
+    auto& s = w.scene("s");
+    World::place(s, t, 32, 32);
+    auto& rt = w.start();  // view 320x240 in an 800x480 window: scale 2, letterboxed by 80 on each side
+    auto* e = static_cast<Tappable*>(rt.first(t));
+    rt::RawInput down;
+    down.pointers.push_back({0, 80 + 40 * 2, 40 * 2});
+    w.frame(down);
+    w.frame(down);
+    w.frame({});
+    EXPECT_EQ(e->taps, 1);
+    EXPECT_EQ(e->holds, 2);
+
+    rt.input().add_virtual_key(rt::key::space, {700, 400, 800, 480});
+    rt.input().add_virtual_key(rt::key::space, {700, 400, 800, 480});
+    EXPECT_EQ(rt.input().virtual_key_count(), 1u);
+    rt::RawInput touch;
+    touch.pointers.push_back({3, 750, 450});
+    w.frame(touch);
+    EXPECT_TRUE(rt.input().key_pressed(rt::key::space));
+    w.frame(touch);
+    EXPECT_TRUE(rt.input().key_held(rt::key::space));
+    EXPECT_FALSE(rt.input().key_pressed(rt::key::space));
+    w.frame({});
+    EXPECT_TRUE(rt.input().key_released(rt::key::space));
+}
+
+TEST(Letterbox, WholeScaleWhereItFitsAndCentred) {
+    const struct {
+        int ww, wh, vw, vh;
+        double scale;
+        int ox, oy;
+    } cases[] = {
+        {800, 480, 400, 240, 2, 0, 0},
+        {1000, 480, 400, 240, 2, 100, 0},
+        {1300, 900, 400, 240, 3, 50, 90},
+        {300, 180, 400, 240, 0.75, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto lb = rt::Letterbox::fit(c.ww, c.wh, c.vw, c.vh);
+        EXPECT_DOUBLE_EQ(lb.scale, c.scale);
+        EXPECT_EQ(lb.offset_x, c.ox);
+        EXPECT_EQ(lb.offset_y, c.oy);
+    }
+}
+
+} // namespace
