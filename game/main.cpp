@@ -13,6 +13,11 @@
 
 namespace {
 
+// A command-line value that cannot be used: reported with exit code 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct Options {
     std::string scene;
     int hero = 0;
@@ -38,7 +43,13 @@ int run(const Options& o) {
     const std::string assets = o.assets.empty() ? rt::sdl::executable_dir() + "assets" : o.assets;
 
     rt::Replay replay;
-    if (!o.replay.empty()) replay = rt::read_replay(o.replay);
+    if (!o.replay.empty()) {
+        try {
+            replay = rt::read_replay(o.replay);
+        } catch (const std::runtime_error& e) {
+            throw UsageError(e.what());
+        }
+    }
     const std::string scene = !o.replay.empty() ? replay.scene : o.scene;
     const int hero = !o.replay.empty() ? replay.hero : o.hero;
     const std::uint64_t seed = !o.replay.empty() ? replay.seed : o.seed;
@@ -73,6 +84,7 @@ int run(const Options& o) {
     game::Game g(*platform, assets, seed);
     for (const auto& w : g.warnings()) std::fprintf(stderr, "warning: %s\n", w.c_str());
     if (hero > 0) g.state().player = hero;
+    if (!scene.empty() && g.runtime().scene_number(scene) < 0) throw UsageError("there is no scene named " + scene);
     g.start(scene);
     rt::Runtime& rt = g.runtime();
 
@@ -162,14 +174,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!o.replay.empty()) o.headless = true;
-    if ((o.frames >= 0 || !o.screenshot.empty()) && !o.headless && o.replay.empty()) {
-        if (o.frames >= 0) {
-            std::fprintf(stderr, "--frames needs --headless\n");
-            return 2;
-        }
+    if (o.frames >= 0 && !o.headless) {
+        std::fprintf(stderr, "--frames needs --headless\n");
+        return 2;
     }
     try {
         return run(o);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
     } catch (const game::StartupError& e) {
         std::fprintf(stderr, "cannot start:\n%s\n", e.what());
         return 1;

@@ -1,0 +1,233 @@
+// Game state and scene flow: the pad in use, the bindings, the start codes, the controller across
+// restarts, restarting the game, and the command line and replays of the real program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+#include "game/bindings.hpp"
+#include "game/game.hpp"
+#include "game/level_controller.hpp"
+#include "runtime/sdl/platforms.hpp"
+
+namespace {
+
+rt::RawInput pads(std::initializer_list<int> connected) {
+    rt::RawInput in;
+    for (int p : connected) in.pads[static_cast<size_t>(p)].connected = true;
+    return in;
+}
+
+TEST(PadChoice, TheFirstConnectedPadIsInUse) {
+    const struct {
+        std::initializer_list<int> connected;
+        int expected;
+    } cases[] = {{{}, 4}, {{2}, 2}, {{1, 3}, 1}, {{0, 1, 2, 3}, 0}, {{3}, 3}};
+    for (const auto& c : cases) {
+        rt::Input in;
+        in.begin_frame(pads(c.connected));
+        EXPECT_EQ(game::pick_pad(in), c.expected);
+    }
+}
+
+TEST(Bindings, TheKeyboardWinsAndThePadInUseStandsIn) {
+    using game::Edge;
+    auto frame = [](rt::Input& in, std::initializer_list<int> keys, int pad, std::initializer_list<int> buttons) {
+        rt::RawInput r = pads({});
+        for (int k : keys) r.keys.set(static_cast<size_t>(k));
+        if (pad < 4) {
+            r.pads[static_cast<size_t>(pad)].connected = true;
+            for (int b : buttons) r.pads[static_cast<size_t>(pad)].held.set(static_cast<size_t>(b - rt::pad::first));
+        }
+        in.begin_frame(r);
+    };
+    {
+        rt::Input in;  // no pad: only the keyboard acts
+        frame(in, {}, 4, {});
+        frame(in, {rt::key::right}, 4, {});
+        EXPECT_TRUE(game::read_action(in, game::pick_pad(in), game::bind::run_right, Edge::held));
+        EXPECT_FALSE(game::read_action(in, game::pick_pad(in), game::bind::run_left, Edge::held));
+    }
+    {
+        rt::Input in;  // only pad 2: its d-pad runs and its face button jumps
+        frame(in, {}, 2, {});
+        frame(in, {}, 2, {rt::pad::dpad_left, rt::pad::face1});
+        const int p = game::pick_pad(in);
+        EXPECT_EQ(p, 2);
+        EXPECT_TRUE(game::read_action(in, p, game::bind::run_left, Edge::held));
+        EXPECT_TRUE(game::read_action(in, p, game::bind::jump, Edge::pressed));
+        frame(in, {}, 2, {rt::pad::dpad_left});
+        EXPECT_TRUE(game::read_action(in, p, game::bind::jump, Edge::released));
+        EXPECT_FALSE(game::read_action(in, p, game::bind::jump, Edge::pressed));
+    }
+    {
+        rt::Input in;  // a button on a pad that is not in use does nothing
+        rt::RawInput r = pads({1, 3});
+        r.pads[3].held.set(rt::pad::face1 - rt::pad::first);
+        in.begin_frame(r);
+        EXPECT_FALSE(game::read_action(in, game::pick_pad(in), game::bind::jump, Edge::held));
+    }
+    {
+        rt::Input in;  // space held on the keyboard: the jump is held whatever the pad does
+        frame(in, {rt::key::space}, 0, {});
+        frame(in, {rt::key::space}, 0, {rt::pad::face1});
+        EXPECT_TRUE(game::read_action(in, 0, game::bind::jump, Edge::held));
+        EXPECT_TRUE(game::read_action(in, 0, game::bind::jump, Edge::pressed));  // pressed on the pad this frame
+        EXPECT_FALSE(game::read_action(in, 0, game::bind::pause, Edge::pressed));
+    }
+}
+
+// The real game on its real assets, headless.
+struct RealGame : ::testing::Test {
+    rt::sdl::HeadlessPlatform platform;
+    std::unique_ptr<game::Game> g;
+    void SetUp() override { g = std::make_unique<game::Game>(platform, GAME_ASSET_DIR, 1); }
+    rt::Runtime& rt() { return g->runtime(); }
+    game::LevelController* controller() { return static_cast<game::LevelController*>(rt().first("control")); }
+};
+
+TEST_F(RealGame, StartCodesSetTheScaleAfterTheCreationHandlers) {
+    g->start("hd_level");
+    EXPECT_EQ(g->state().hdgraphics, 1);
+    ASSERT_NE(controller(), nullptr);
+    EXPECT_EQ(controller()->ingame, 1);  // its creation set 0; the start code ran after it
+    rt().goto_scene("Level1_1");
+    rt().frame({});
+    EXPECT_EQ(g->state().hdgraphics, 0);
+    rt().goto_scene("title");
+    platform.audio_.calls.clear();
+    rt().frame({});
+    EXPECT_EQ(g->state().hdgraphics, 0);
+    ASSERT_FALSE(platform.audio_.calls.empty());
+    EXPECT_EQ(platform.audio_.calls.back().op, "stop_all");
+}
+
+TEST_F(RealGame, TheControllerCarriesItsCountersThroughARestart) {
+    g->start("Level1_1");
+    g->state().score = 700;
+    g->state().coins = 12;
+    g->state().lives = 2;
+    g->state().apples = 5;
+    controller()->fadein = 1;
+    const auto id = controller()->id();
+    rt().restart_scene();
+    rt().frame({});
+    EXPECT_EQ(rt().count("control"), 1);
+    EXPECT_EQ(controller()->id(), id);
+    EXPECT_EQ(controller()->fadein, 1);
+    EXPECT_EQ(g->state().score, 700);
+    EXPECT_EQ(g->state().lives, 2);
+    EXPECT_EQ(controller()->ingame, 1);
+    // Entering the level anew (not a restart) makes a fresh controller with fresh counters.
+    rt().goto_scene("hd_level");
+    rt().frame({});
+    EXPECT_NE(controller()->id(), id);
+    EXPECT_EQ(g->state().score, 0);
+    EXPECT_EQ(g->state().coins, 0);
+    EXPECT_EQ(g->state().lives, 3);
+    EXPECT_EQ(g->state().apples, 0);
+}
+
+TEST_F(RealGame, RestartingTheGameClearsTheStateAndStartsAtTheFirstScene) {
+    g->start("hd_level");
+    g->state().player = 6;
+    g->state().unlocked[5] = 1;
+    g->state().sounds = 1;
+    rt().restart_game();
+    rt().frame({});
+    EXPECT_EQ(rt().scene_number(), 0);
+    EXPECT_EQ(g->state().player, 0);
+    EXPECT_EQ(g->state().unlocked[5], 0);
+    EXPECT_EQ(g->state().sounds, 0);
+    EXPECT_EQ(rt().count("control"), 0);
+}
+
+// --- the program itself ---------------------------------------------------------------------------
+
+struct ProgramRun {
+    int code;
+    std::string out;
+};
+
+ProgramRun run(const std::string& args) {
+    const std::string cmd = std::string("SDL_AUDIODRIVER=dummy ") + GAME_BINARY + " " + args + " 2>&1";
+    ProgramRun r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.out += buf.data();
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(CommandLine, AWrongValueIsExplainedWithCode2) {
+    const struct {
+        std::string args, says;
+    } cases[] = {
+        {"--hero 9 --headless", "--hero"},
+        {"--hero x --headless", "--hero"},
+        {"--scale 0 --headless", "--scale"},
+        {"--frames -3 --headless", "--frames"},
+        {"--bogus", "bogus"},
+        {"--scene nowhere --headless", "no scene named nowhere"},
+        {"--replay /nonexistent.replay", "--replay"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    }
+}
+
+TEST(CommandLine, ABadReplayFileNamesItsLine) {
+    const std::string path = testing::TempDir() + "bad_" + std::to_string(::getpid()) + ".replay";
+    std::ofstream(path) << "scene Level1_1\nframes\n10 right\n3 jupm\n";
+    const ProgramRun r = run("--replay " + path);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find(":4: unknown input \"jupm\""), std::string::npos) << r.out;
+    std::remove(path.c_str());
+}
+
+TEST(CommandLine, TheSameReplayGivesTheSameHashAndRecordingRoundTrips) {
+    const std::string dir = testing::TempDir();
+    const std::string replay = dir + "run_" + std::to_string(::getpid()) + ".replay";
+    const std::string again = replay + ".again";
+    std::ofstream(replay) << "scene Level1_1\nhero 1\nseed 9\nframes\n20 right\n5 right space\n30 left\n1 f12\n40\n";
+    const ProgramRun a = run("--replay " + replay + " --record " + again);
+    const ProgramRun b = run("--replay " + replay);
+    ASSERT_EQ(a.code, 0) << a.out;
+    EXPECT_NE(a.out.find("state hash: "), std::string::npos);
+    EXPECT_EQ(a.out, b.out);
+    const ProgramRun c = run("--replay " + again);  // what was recorded plays back to the same state
+    EXPECT_EQ(c.out, a.out);
+    std::remove(replay.c_str());
+    std::remove(again.c_str());
+}
+
+TEST(CommandLine, HeadlessScreenshotAndTrace) {
+    const std::string png = testing::TempDir() + "shot_" + std::to_string(::getpid()) + ".png";
+    const std::string trace = png + ".jsonl";
+    const ProgramRun r = run("--headless --scene Level1_1 --frames 3 --screenshot " + png + " --trace " + trace);
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::ifstream shot(png, std::ios::binary);
+    char magic[4] = {};
+    shot.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::ifstream t(trace);
+    std::string line;
+    int lines = 0;
+    while (std::getline(t, line)) {
+        ++lines;
+        EXPECT_NE(line.find("\"scene\":\"Level1_1\""), std::string::npos);
+        EXPECT_NE(line.find("\"lives\":3"), std::string::npos);
+    }
+    EXPECT_EQ(lines, 3);
+    std::remove(png.c_str());
+    std::remove(trace.c_str());
+}
+
+} // namespace
