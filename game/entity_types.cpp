@@ -1,9 +1,15 @@
 // Every entity type of the game, one line each, with the types it is a kind of. The scene loader
 // finds the types that level files name here, and so does a reader.
 #include "../frontend/title_card.hpp"
+#include "../heroes/player.hpp"
+#include "../level/coins.hpp"
+#include "../level/effects.hpp"
+#include "../heroes/setplayer.hpp"
+#include "../level/platforms.hpp"
 #include "../runtime/runtime.hpp"
 #include "game.hpp"
 #include "level_controller.hpp"
+#include "wipes.hpp"
 
 namespace game {
 
@@ -15,13 +21,32 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("npc");                                    // ground enemies
     t.add("npc_ptak");                               // flying enemies
     t.add("kolce");                                  // spikes
-    t.add("player");                                 // the hero
-    t.add("falcino", {"player"});                    // the shooting hero
+    t.add<Player>("player");                         // the hero, heroes 1 to 7
+    t.add<Player>("falcino", {"player"});            // the shooting hero
     t.add("bullet");
     t.add("charged", {"bullet"});
 
     // Game flow.
-    t.add<LevelController>("control");
+    t.add<LevelController>("control").keys();
+    t.add<CoverWipe>("fadeout");
+    t.add<RevealWipe>("fadein");
+
+    // Heroes.
+    t.add<SetPlayer>("setplayer");  // where the level's hero starts
+
+    // Moving platforms and their turn markers.
+    t.add<MovingPlatform>("horizontal_192", {"solid"});  // carries the hero
+    t.add<MovingPlatform>("vertical_192", {"solid"});    // carries the hero
+    t.add<MovingPlatform>("movingp", {"solid"});
+    t.add<MovingPlatform>("movingp_horizontal", {"solid"});
+    t.add<TurnMarker>("platform_zawrot");  // turns horizontal_192 and vertical_192
+    t.add<TurnMarker>("turnaround");       // turns movingp and movingp_horizontal
+
+    // Coins and effects.
+    t.add<Coin>("coin").touches({"player"});    // leaves a sparkle
+    t.add<Coin>("coinhd").touches({"player"});  // high-resolution coin, no sparkle
+    t.add<Effect>("sparks");
+    t.add<Effect>("hit");
 
     // Front end.
     t.add<TitleCard>("title_card").pointer();

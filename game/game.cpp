@@ -20,6 +20,7 @@ const std::vector<std::string>& Game::sound_names() {
 Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed) : platform_(platform) {
     register_entity_types(types_);
     std::vector<std::string> faults;
+    settings_ = Settings::load(asset_dir + "/settings.ini", warnings_);
 
     try {
         sprites_.load_index(platform_, asset_dir + "/sprites");

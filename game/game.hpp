@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../runtime/assets.hpp"
+#include "../frontend/settings.hpp"
 #include "../runtime/runtime.hpp"
 #include "game_state.hpp"
 
@@ -35,6 +36,7 @@ public:
     const GameState& state() const { return state_; }
     rt::Platform& platform() { return platform_; }
     const std::vector<std::string>& warnings() const { return warnings_; }
+    const Settings& settings() const { return settings_; }
 
     // Starts the run on a scene (by default the first in scene order).
     void start(const std::string& scene = {});
@@ -53,6 +55,7 @@ private:
     rt::TypeRegistry types_;
     rt::SpriteBank sprites_;
     GameState state_;
+    Settings settings_;
     std::unique_ptr<rt::Runtime> runtime_;
     std::vector<std::string> warnings_;
 };

@@ -1,12 +1,60 @@
 #include "level_controller.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "../runtime/trace.hpp"
+#include "bindings.hpp"
 
 namespace game {
 
+namespace {
+
+constexpr rt::Color shadow{41, 17, 23};
+
+// On-screen keys, in cells of the 400 x 240 touch grid.
+struct TouchKey {
+    int key;
+    int left, top, width, height;
+};
+constexpr TouchKey touch_keys[] = {
+    {rt::key::left, 0, 100, 68, 140},
+    {rt::key::right, 68, 100, 100, 140},
+    {rt::key::space, 270, 160, 160, 80},
+    {rt::key::z, 320, 96, 80, 64},
+    {rt::key::enter, 336, 0, 64, 48},
+};
+
+// The heads-up display's places in view pixels: shadow at x + 1, y + 1 of the white text.
+constexpr double lives_x = 9, score_x = 499, fire_x = 699, coins_x = 999, text_y = 3;
+constexpr double coin_icon_x = 930, coin_icon_y = -10;
+// Below this view width those places would run off the screen (see draw_display).
+constexpr double full_display_width = 1040;
+constexpr double full_display_reference = 1200;
+
+std::string whole(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
+    return buf;
+}
+
+} // namespace
+
 void LevelController::on_create() {
     persistent_on_restart = true;
-    visible = true;
+    depth = -900000;  // over the level, under the wipes
+
+    // 1. The touch grid.
+    const auto& platform = runtime().platform();
+    gridwidth = platform.window_width() / 400.0;
+    gridheight = platform.window_height() / 240.0;
+    // 2. The on-screen keys.
+    for (const auto& k : touch_keys)
+        runtime().input().add_virtual_key(
+            k.key, {static_cast<long long>(std::floor(k.left * gridwidth)), static_cast<long long>(std::floor(k.top * gridheight)),
+                    static_cast<long long>(std::floor((k.left + k.width) * gridwidth)),
+                    static_cast<long long>(std::floor((k.top + k.height) * gridheight))});
+    // 3. The level's counters.
     gs().score = 0;
     gs().coins = 0;
     gs().lives = 3;
@@ -14,12 +62,203 @@ void LevelController::on_create() {
     pause = 0;
     fadein = 0;
     gs().apples = 0;
+    // 4. The menu.
+    menu_main = {"Resume", "Quit to title", "Privacy Policy"};
+    menu_options = {"Yes", "No"};
+    selector = 1;
+    menusize = 3;
+    optionssize = 2;
+    submenu = 0;
+    menux = 145;
+    menuy = 100;
+    wait = 0;
+    // 5. The overlay on phones and tablets.
+    const int device = platform.device_class();
+    touchscreen = device >= 0 && device <= 4 ? 1 : 0;
+}
+
+void LevelController::pause_level() {
+    runtime().deactivate_all_except(*this);
+    pause = 1;
+}
+
+void LevelController::resume_level() {
+    runtime().reactivate_all();
+    pause = 0;
+}
+
+void LevelController::on_step() {
+    // 1. The pause menu's inputs.
+    const auto& in = runtime().input();
+    const int pad = pick_pad(in);
+    const bool up = read_action(in, pad, bind::pause_up, Edge::pressed);
+    const bool down = read_action(in, pad, bind::pause_down, Edge::pressed);
+    const bool choose = read_action(in, pad, bind::pause_choose, Edge::pressed);
+    const bool pause_key = read_action(in, pad, bind::pause, Edge::pressed);
+
+    // 2. No pausing outside a level.
+    if (ingame == 0) pause = 0;
+
+    // 3. The pause key. Leaving the game (focus lost) pauses too, silently: nobody is there to hear.
+    if (ingame == 1 && pause_key) {
+        if (pause == 0) {
+            pause_level();
+            play("sfx_coin");
+        } else {
+            resume_level();
+        }
+    } else if (ingame == 1 && pause == 0 && in.raw().focus_lost) {
+        pause_level();
+    }
+
+    // 4. The menu, also in the frame in which the pause began.
+    if (pause == 1) {
+        if (up) {
+            play("sfx_beep");
+            if (selector > 1) --selector;
+        }
+        if (down) {
+            play("sfx_beep");
+            if (selector < menusize) ++selector;
+        }
+        if (choose && submenu == 0 && wait == 0) {
+            if (selector == 1) {
+                resume_level();
+            } else if (selector == 2) {
+                submenu = 1;
+                selector = 1;
+                menusize = optionssize;
+                play("sfx_coin");
+            } else if (selector == 3) {
+                runtime().platform().browser().open_url(game().settings().privacy_url);
+                play("sfx_coin");
+            }
+            wait = 1;
+            set_timer(wait_timer, wait_frames);
+        }
+        // Runs after the main list's choice in the same frame; its lock keeps that press from also
+        // answering "Yes".
+        if (choose && submenu == 1 && wait == 0) {
+            if (selector == 1) {
+                runtime().restart_game();
+            } else if (selector == 2) {
+                submenu = 0;
+                selector = 1;
+                menusize = 3;
+                play("sfx_coin");
+            }
+            wait = 1;
+            set_timer(wait_timer, wait_frames);
+        }
+    }
+
+    // 5. Every 100 coins, a life.
+    if (gs().coins >= 100) {
+        play("sfx_1up");
+        gs().lives += 1;
+        gs().coins = 0;
+    }
+
+    // 6. A reveal asked for by another entity. When the scene is about to restart (the dead hero
+    // asks for both in one frame), the wipe waits for the restarted scene, which it is to uncover.
+    if (fadein == 1 && !runtime().scene_change_pending()) {
+        runtime().spawn(x, y, "fadein");
+        fadein = 0;
+    }
+}
+
+void LevelController::on_timer(int id) {
+    if (id == wait_timer) wait = 0;
+}
+
+void LevelController::on_key(int key) {
+    if (key == bind::restart_scene.key) runtime().restart_scene();
+    if (key == bind::restart_game.key) runtime().restart_game();
+}
+
+void LevelController::on_draw() {
+    if (ingame == 1 && pause == 1) draw_pause_menu();
+    draw_display();
+    if (touchscreen == 1) {
+        // The overlay is drawn for the 400 x 240 touch grid; stretch it over the view like the keys.
+        auto& d = runtime().draw();
+        const rt::SpriteId overlay = runtime().sprites().find("spr_buttons");
+        if (overlay != rt::no_sprite) {
+            const auto& sp = runtime().sprites().get(overlay);
+            d.sprite_view(overlay, 0, 0, 0,
+                          {static_cast<double>(d.view_width()) / sp.frame_width, static_cast<double>(d.view_height()) / sp.frame_height});
+        }
+    }
+}
+
+void LevelController::draw_pause_menu() {
+    auto& d = runtime().draw();
+    const bool hd = gs().hdgraphics == 1;
+    const double ox = hd ? menux * 3 + 80 : menux, oy = hd ? menuy * 3 : menuy;
+    const double spacing = hd ? 39 : 13, cursor = hd ? 24 : 8;
+
+    d.rect_view(0, 0, d.view_width(), d.view_height(), rt::black);
+    // "PAUSE" is written in whatever font is in effect: the display's, from the last frame.
+    if (hd) {
+        d.text_view(550, 300, "PAUSE", shadow);
+        d.text_view(549, 299, "PAUSE", rt::white);
+    } else {
+        d.text_view(170, 96, "PAUSE", shadow);
+        d.text_view(169, 95, "PAUSE", rt::white);
+    }
+    const rt::SpriteId font = runtime().sprites().find(hd ? "font_impact" : "pstart");
+    if (font != rt::no_sprite) d.set_font(font);
+    for (int i = 1; i <= static_cast<int>(menusize); ++i) {
+        const std::string& row = submenu == 0 ? menu_main[static_cast<size_t>(i - 1)] : menu_options[static_cast<size_t>(i - 1)];
+        d.text_view(ox, oy + spacing * i, row, rt::white);
+        d.text_view(ox + 1, oy + spacing * i + 1, row, shadow);
+    }
+    d.text_view(ox - cursor, oy + spacing * selector, ">", rt::white);
+    d.text_view(ox - cursor + 1, oy + spacing * selector + 1, ">", shadow);
+}
+
+// The display's places are made for a view about 1200 pixels wide. A narrower view (the
+// low-resolution levels) keeps the same order and proportions: each place is scaled to the view's
+// width, nudged right where the text before it would otherwise be overlapped, and the coin icon is
+// scaled with it, so every figure stays on screen and legible.
+void LevelController::draw_display() {
+    auto& d = runtime().draw();
+    const rt::SpriteId font = runtime().sprites().find("font_impact");
+    if (font != rt::no_sprite) d.set_font(font);
+    const double w = d.view_width();
+    const bool full = w >= full_display_width;
+    const double k = full ? 1 : w / full_display_reference;
+    const rt::SpriteId small = runtime().sprites().find("pstart");
+    if (!full && small != rt::no_sprite) d.set_font(small);
+    const double gap = full ? 0 : 6;
+
+    auto text = [&](double at, const std::string& s) {
+        d.text_view(at + 1, text_y + 1, s, shadow);
+        d.text_view(at, text_y, s, rt::white);
+        return at + d.text_width(s) + gap;
+    };
+    const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
+                      score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);
+    const double after_lives = text(lives_x * k, lives);
+    const double after_score = text(std::max(score_x * k, after_lives), score);
+    const double after_fire = text(std::max(fire_x * k, after_score), fire);
+    const rt::SpriteId icon = runtime().sprites().find("spr_moneta_gora");
+    const double icon_x = full ? coin_icon_x : std::max(coin_icon_x * k, after_fire);
+    double icon_end = icon_x;
+    if (icon != rt::no_sprite) {
+        d.sprite_view(icon, 0, icon_x, coin_icon_y * k, {k, k});
+        icon_end = icon_x + runtime().sprites().get(icon).frame_width * k;
+    }
+    text(full ? coins_x : std::max(coins_x * k, icon_end), coins);
 }
 
 void LevelController::trace(rt::TraceWriter& out) const {
     out.field("ingame", ingame);
     out.field("pause", pause);
     out.field("fadein", fadein);
+    out.field("submenu", submenu);
+    out.field("selector", selector);
+    out.field("wait", wait);
 }
 
 } // namespace game

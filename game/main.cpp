@@ -125,8 +125,11 @@ int run(const Options& o) {
                 recording.frames.push_back(kept);
                 rt.frame(in);
                 trace_frame();
+                if (!desktop->focused()) break;
             }
             platform->present();
+            // Away from the game: a level has just paused itself; anything else simply waits.
+            if (!desktop->focused()) desktop->idle_until_focused();
         }
     }
 

@@ -92,6 +92,8 @@ public:
     void restart_game();
     void end_game();
     bool ended() const { return ended_; }
+    // A scene operation has been asked for and takes effect at the end of this frame.
+    bool scene_change_pending() const { return op_ != Op::none; }
 
     // --- the frame ----------------------------------------------------------------------------
     void frame(const RawInput& input);

@@ -163,6 +163,8 @@ struct DesktopPlatform::Impl {
     double carry = 0;
     bool vsync = false;
     bool mixer_open = false;
+    bool focused = true;
+    bool quit_pending = false;
 
     void add_pad(int device_index) {
         if (!SDL_IsGameController(device_index)) return;
@@ -263,8 +265,25 @@ int DesktopPlatform::window_height() const {
     return h;
 }
 
+bool DesktopPlatform::focused() const { return impl_->focused; }
+
+void DesktopPlatform::idle_until_focused() {
+    SDL_Event ev;
+    while (!impl_->focused && !impl_->quit_pending && SDL_WaitEvent(&ev)) {
+        if (ev.type == SDL_QUIT) impl_->quit_pending = true;
+        if (ev.type == SDL_APP_DIDENTERFOREGROUND) impl_->focused = true;
+        if (ev.type == SDL_WINDOWEVENT &&
+            (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED))
+            impl_->focused = true;
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) present();
+    }
+    impl_->last = SDL_GetPerformanceCounter();
+    impl_->carry = 0;
+}
+
 RawInput DesktopPlatform::poll_input() {
     RawInput in;
+    in.quit = impl_->quit_pending;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
@@ -294,10 +313,17 @@ RawInput DesktopPlatform::poll_input() {
         }
         case SDL_FINGERUP: impl_->fingers.erase(ev.tfinger.fingerId); break;
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 in.focus_lost = true;
+                impl_->focused = false;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) impl_->focused = true;
             break;
-        case SDL_APP_WILLENTERBACKGROUND: in.focus_lost = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            in.focus_lost = true;
+            impl_->focused = false;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND: impl_->focused = true; break;
         default: break;
         }
     }

@@ -45,6 +45,10 @@ public:
     // Waits until the next simulated frame is due; returns how many frames to simulate (at least
     // 1). Keeps a steady 60 per second whatever the display's rate.
     int wait_for_frames();
+    // While the window is in the background nothing is simulated: this waits until it comes back
+    // (or is closed), and the clock starts afresh so no frames are made up.
+    bool focused() const;
+    void idle_until_focused();
 
 private:
     struct Impl;

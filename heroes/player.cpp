@@ -1,0 +1,269 @@
+#include "player.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "../game/bindings.hpp"
+#include "../level/block_base.hpp"
+#include "../runtime/trace.hpp"
+#include "roster.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr double friction = 0.9;           // motionspd kept per frame with no run key
+constexpr double air_jump_divisor = 1.2;   // an air jump gives jumpsp / 1.2
+constexpr double jump_cut_divisor = 1.7;   // releasing jump divides the rise by 1.7
+constexpr double jump_cut_min_rise = -1;   // slower rises are not cut
+constexpr double fall_cap_low = 15;        // pixels per frame, hdgraphics 0
+constexpr double fall_cap_hd = 45;         // pixels per frame, hdgraphics 1
+constexpr double run_image_min = 0.5;      // |hsp| above which the run image shows
+constexpr double run_anim_full = 0.3;      // run animation speed at full speed
+constexpr double run_anim_min = 0.1;
+constexpr double bound_left = 50;          // scene pixels from the left edge
+constexpr double bound_right = 5;          // scene pixels from the right edge
+constexpr double carry_probe = 32;         // pixels below the feet where a carrying platform is looked for
+
+} // namespace
+
+void Player::on_create() {
+    // 1. Defaults: hero 1's physics
+    walksp = 2;
+    truesp = 2;
+    jumpsp = -7;
+    grav = 0.3;
+    animsp = 0.2;
+    jumps = 1;
+    jumps_used = 1;
+    death = 0;
+    hero = 1;
+    thrown = 0;
+    stopcontrol = 0;
+    damaged = 0;
+    charging = 0;
+    hp = 3;
+    vswitch = 0;
+    // 2. A new hero starts without fire ammunition.
+    gs().apples = 0;
+    // 3. Motion, and hero 5's images with the type's own mask
+    hsp = 0;
+    vsp = 0;
+    grounded = 1;
+    dir = 1;
+    motionspd = 0;
+    accel = 0.1;
+    const rt::SpriteBank& sprites = runtime().sprites();
+    spriteidle = sprites.id("spr_hero5_idle");
+    spritejump = sprites.id("spr_hero5_jump");
+    spriterun = sprites.id("spr_hero5_run");
+    spritedead = sprites.id("spr_hero5_dead");
+    set_mask(sprites.id("mask_player"));
+    // 4. The chosen hero's row
+    playerslist(*this);
+    // 5. Standing or in the air
+    if (overlaps_at(x, y + 1, "solid")) {
+        grounded = 1;
+        set_sprite(spriteidle);
+    } else {
+        grounded = 0;
+        set_sprite(spritejump);
+    }
+    // 6.
+    image_speed = animsp;
+}
+
+void Player::on_timer(int id) {
+    if (id == damage_timer) damaged = 0;
+}
+
+void Player::on_step() {
+    const rt::TypeId solid = runtime().types().id("solid");
+    const rt::TypeId oneway = runtime().types().id("oneway");
+
+    // 1. Input
+    const rt::Input& in = runtime().input();
+    const int pad = pick_pad(in);
+    gs().gamepad = pad;
+    bool right = read_action(in, pad, bind::run_right, Edge::held);
+    bool left = read_action(in, pad, bind::run_left, Edge::held);
+    bool jump = read_action(in, pad, bind::jump, Edge::pressed);
+    bool jump_release = read_action(in, pad, bind::jump, Edge::released);
+    bool shot = read_action(in, pad, bind::fire, Edge::pressed);
+    const bool charge = read_action(in, pad, bind::fire, Edge::held);
+    const bool charge_release = read_action(in, pad, bind::fire, Edge::released);
+
+    // 2. Frozen controls (a charged shot can still be charged and released)
+    if (stopcontrol == 1) right = left = jump = jump_release = shot = false;
+
+    // 3. Top speed
+    walksp = truesp;
+
+    // 4. Acceleration
+    if (right && !left) motionspd = std::min(motionspd + accel, walksp);
+    if (left && !right) motionspd = std::max(motionspd - accel, -walksp);
+
+    // 5. Both run keys cancel out
+    if (right && left) right = left = false;
+
+    // 6. Friction
+    if (motionspd < 0 && !right && !left) motionspd *= friction;
+    if (motionspd > 0 && !right && !left) motionspd *= friction;
+
+    // 7. Facing
+    if (motionspd > 0) {
+        hsp = motionspd;
+        dir = 1;
+        image_xscale = 1;
+    } else if (motionspd < 0) {
+        hsp = motionspd;
+        dir = 0;
+        image_xscale = -1;
+    }
+
+    // 8. Standstill: a tiny leftover speed no longer moves the hero
+    if (!right && !left && -accel <= motionspd && motionspd <= accel) hsp = 0;
+
+    // 9. Horizontal collision: a one-way platform at the trial position never stops the hero
+    if (overlaps_at(x + hsp, y, solid) && !overlaps_at(x + hsp, y, oneway)) {
+        if (hsp != 0) step_until_contact(hsp > 0 ? 1 : -1, 0, solid);
+        hsp = 0;
+        motionspd = 0;
+    }
+
+    // 10. Horizontal move
+    x += hsp;
+
+    // 11. In the air until the landing says otherwise
+    grounded = 0;
+
+    // 12. A launch ends once the rise is over
+    if (vsp >= 0 && thrown == 1) thrown = 0;
+
+    // 13. Jump
+    if (jump && overlaps_at(x, y + 1, solid) && vsp == 0) {
+        vsp = jumpsp;
+        play("sfx_jump");
+    } else if (jumps_used > 0 && jump && thrown == 0) {
+        // An air jump snaps the run to full speed in the held direction, from the next frame on.
+        if (left && !right) motionspd = -walksp;
+        if (right && !left) motionspd = walksp;
+        vsp = jumpsp / air_jump_divisor;
+        play("sfx_doublejump");
+        jumps_used -= 1;
+    }
+
+    // 14. Ground enemy contact
+    stomp_or_hurt_by_ground_enemies();
+
+    // 15. Flying enemy contact
+    stomp_or_hurt_by_flyers();
+
+    // 16. Shell contact
+    stomp_shells();
+
+    // 17. Spring contact
+    launch_from_springs();
+
+    // 18. Jump cut
+    if (jump_release && thrown == 0 && vsp < jump_cut_min_rise) vsp /= jump_cut_divisor;
+
+    // 19. Standing on a bumped block
+    launch_from_bumped_block();
+
+    // 20. Gravity, also while standing: the landing takes it back
+    vsp += grav;
+
+    // 21. Ceiling: one block overhead is bumped; a one-way platform is risen through
+    if (vsp < 0 && overlaps_at(x, y + vsp, solid) && !overlaps_at(x, y + vsp, oneway)) {
+        if (rt::Entity* b = entity_at(x, y + vsp, "block")) static_cast<Bumpable*>(b)->breakbrick = 1;
+        step_until_contact(0, -1, solid);
+        vsp = 0;
+    }
+
+    // 22. Landing, unless still inside a one-way platform that lies above the feet
+    if (vsp >= 0 && overlaps_at(x, y + vsp + 1, solid)) {
+        const rt::Entity* p = entity_at(x, y, oneway);
+        if (!p || p->y >= y) {
+            step_until_contact(0, 1, solid);
+            grounded = 1;
+            vsp = 0;
+        }
+    }
+
+    // 23. Vertical move
+    y += vsp;
+
+    // 24. Fall-speed cap, limiting the next frame's move
+    if (gs().hdgraphics == 0) vsp = std::min(vsp, fall_cap_low);
+    if (gs().hdgraphics == 1) vsp = std::min(vsp, fall_cap_hd);
+
+    // 25. Normal and charged shot
+    fire_shots(shot, charge, charge_release);
+
+    // 26. Animation
+    if (grounded == 1 && std::abs(hsp) > run_image_min) {
+        if (sprite() != spriterun) image_index = 0;
+        set_sprite(spriterun);
+        image_speed = std::max(run_anim_full * std::abs(hsp) / walksp, run_anim_min);
+    } else if (grounded == 1) {
+        if (sprite() != spriteidle) image_index = 0;
+        set_sprite(spriteidle);
+        image_speed = animsp;
+    } else {
+        set_sprite(spritejump);
+        image_index = vsp < 0 ? 0 : vsp > 2 ? 2 : 1;
+        image_speed = 0;
+    }
+
+    // 27. Scene bounds
+    const double width = runtime().scene_width();
+    if (x > width - bound_right) {
+        x = width - bound_right;
+        hsp = 0;
+        motionspd = 0;
+    }
+    if (x < bound_left) {
+        x = bound_left;
+        hsp = 0;
+        motionspd = 0;
+    }
+
+    // 28. Air jumps refill while standing
+    if (grounded == 1) jumps_used = jumps;
+
+    // 29. Falling out of the scene, running out of hearts
+    die_of_fall_or_lost_hearts();
+
+    // 30. Death
+    die_when_dead();
+
+    // 31. Hazards
+    hurt_by_hazards();
+
+    // 32. Opacity by damage
+    fade_while_damaged();
+}
+
+void Player::on_end_step() {
+    // Platform carry: the platforms' own move of this frame, after every step handler; the
+    // vertical one is looked for from where the horizontal one left the hero.
+    for (const char* carrier : {"horizontal_192", "vertical_192"})
+        if (const rt::Entity* p = runtime().entity_at_point(x, y + carry_probe, carrier)) {
+            x += p->x - p->xprevious;
+            y += p->y - p->yprevious;
+        }
+}
+
+void Player::trace(rt::TraceWriter& out) const {
+    out.field("hsp", hsp);
+    out.field("vsp", vsp);
+    out.field("motionspd", motionspd);
+    out.field("grounded", grounded);
+    out.field("hp", hp);
+    out.field("dir", dir);
+    out.field("jumps_used", jumps_used);
+    out.field("thrown", thrown);
+}
+
+} // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The hero `player` (heroes 1 to 7): runs with acceleration and friction, jumps, air-jumps and
+// cuts jumps short, moves itself against the terrain pixel by pixel, bumps blocks from below and
+// rides the two carrying platforms. Its physics and looks come from the roster.
+#include "../game/game.hpp"
+#include "body.hpp"
+
+namespace game {
+
+class Player : public Actor, public RunJumpBody {
+public:
+    // Timer ids.
+    static constexpr int damage_timer = 0;  // clears `damaged` when a hit's grace runs out
+
+    double hp = 3;
+    double death = 0;
+    double damaged = 0;      // 1 during the grace after a hit
+    double vswitch = 0;
+    double charging = 0;     // frames the fire button has been held
+    double hero = 1;
+    double thrown = 0;       // 1 from a launch until the hero stops rising
+    double stopcontrol = 0;  // 1 = run, jump and shot input are ignored (a goal was reached)
+
+    void on_create() override;
+    void on_timer(int id) override;
+    void on_step() override;
+    void on_end_step() override;
+    void trace(rt::TraceWriter& out) const override;
+
+private:
+    // Filled in by the contact, shots and death work.
+    void stomp_or_hurt_by_ground_enemies() {}
+    void stomp_or_hurt_by_flyers() {}
+    void stomp_shells() {}
+    void launch_from_springs() {}
+    void launch_from_bumped_block() {}
+    void fire_shots(bool /*shot*/, bool /*charge*/, bool /*charge_release*/) {}
+    void die_of_fall_or_lost_hearts() {}
+    void die_when_dead() {}
+    void hurt_by_hazards() {}
+    void fade_while_damaged() {}
+};
+
+} // namespace game

@@ -1,0 +1,14 @@
+#include "setplayer.hpp"
+
+namespace game {
+
+namespace {
+constexpr double shooting_hero = 8;  // heroes from 8 on are the shooting hero
+}
+
+void SetPlayer::on_create() {
+    runtime().spawn(x, y, gs().player < shooting_hero ? "player" : "falcino");
+    destroy();
+}
+
+} // namespace game

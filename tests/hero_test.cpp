@@ -1,0 +1,461 @@
+// The hero's movement on small rooms built in code (run, coast, jumps, air jumps, fall speed,
+// one-way platforms, ceilings and blocks, walls and scene bounds, platform carry), the moving
+// platforms' turns, the roster through setplayer, and whole levels played from replays.
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "game/game.hpp"
+#include "heroes/player.hpp"
+#include "level/block_base.hpp"
+#include "level/platforms.hpp"
+#include "runtime/replay.hpp"
+
+namespace {
+
+using game::Player;
+
+// A block that only takes the bump, 32 pixels square, its position at the top-left corner.
+struct TestBlock : game::Bumpable {
+    void on_create() override { set_mask_rect({0, 0, 32, 32}); }
+};
+
+constexpr int ground_y = 400;
+
+// The real game on the built assets, playing one room made in code at a time.
+struct HeroStage : ::testing::Test {
+    rt::sdl::HeadlessPlatform platform;
+    game::Game game{platform, GAME_ASSET_DIR, 1};
+
+    HeroStage() { game.runtime().types().add<TestBlock>("test_block", {"block"}); }
+
+    rt::Runtime& rt() { return game.runtime(); }
+    rt::TypeId type(const char* name) { return rt().types().id(name); }
+
+    // An empty room; `ground` lays solid ground at ground_y across its whole width.
+    void room(bool ground = true, bool hd = false, int w = 2000, int h = 1000) {
+        rt::SceneData s;
+        s.name = "room";
+        s.width = w;
+        s.height = h;
+        s.tile_width = s.tile_height = 32;
+        s.start_code = hd ? game::start_code::level_hd : game::start_code::level_low;
+        if (ground) s.terrain.push_back({type("solid"), {0, ground_y, w, ground_y + 32}});
+        rt().set_scenes({s});
+        rt().start(0);
+        rt().input().begin_frame({});  // nothing held before the room's first frame
+    }
+    // Terrain or an object with a rectangle of its own, relative to its position.
+    rt::Entity* put(const char* kind, double x, double y, rt::IRect r) {
+        rt::Entity* e = rt().spawn(x, y, kind);
+        e->set_mask_rect(r);
+        return e;
+    }
+    Player* hero(double n, double x, double y = ground_y) {
+        game.state().player = n;
+        return rt().spawn_as<Player>(x, y, "player");
+    }
+    void frames(int n, std::initializer_list<int> held = {}) {
+        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
+    }
+};
+
+rt::RawInput keys(const std::vector<int>& held) {
+    rt::RawInput in;
+    for (int k : held) in.keys.set(static_cast<size_t>(k));
+    return in;
+}
+
+using rt::key::left;
+using rt::key::right;
+using rt::key::space;
+
+TEST_F(HeroStage, RunningBuildsUpSpeedAndCoastsToAHalt) {
+    struct Case {
+        const char* name;
+        int warmup;  // frames of right held first
+        std::vector<int> held;
+        int frames;
+        double dx;
+        bool moving_at_end;
+        std::optional<double> motionspd;
+    };
+    const std::vector<Case> cases{
+        {"top speed after 20 frames", 0, {right}, 20, 21, true, 2},
+        {"not yet after 19", 0, {right}, 19, 19, true, 1.9},
+        {"coasting still moves in the 28th frame", 20, {}, 28, 17.06, true, {}},
+        {"and stops in the 29th", 20, {}, 29, 17.06, false, {}},
+        {"both keys coast as if neither were held", 20, {left, right}, 29, 17.06, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room();
+        Player* p = hero(1, 100);
+        frames(c.warmup, {right});
+        const double x0 = p->x;
+        for (int i = 0; i < c.frames; ++i) rt().frame(keys(c.held));
+        EXPECT_NEAR(p->x - x0, c.dx, 0.005);
+        EXPECT_EQ(p->hsp != 0, c.moving_at_end);
+        if (c.motionspd) {
+            EXPECT_NEAR(p->motionspd, *c.motionspd, 1e-9);
+        }
+    }
+}
+
+TEST_F(HeroStage, GroundJumpsRiseAsFarAsTheirHeroAllows) {
+    struct Case {
+        const char* name;
+        double hero;
+        bool hd;
+        int release_frame;  // the frame in which space is let go; 0 = held throughout
+        double first_rise, peak;
+        int rising_frames;
+    };
+    const std::vector<Case> cases{
+        {"hero 1", 1, false, 0, 6.7, 78.2, 23},
+        {"hero 6", 6, true, 0, 24.8, 268.8, 21},
+        {"hero 1 cut in the third frame", 1, false, 3, 6.7, 34.88, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room(true, c.hd);
+        Player* p = hero(c.hero, 300);
+        const double y0 = p->y;
+        std::vector<double> ys;
+        for (int f = 1; f <= 60; ++f) {
+            const bool held = c.release_frame == 0 || f < c.release_frame;
+            rt().frame(held ? test::keys({space}) : test::keys({}));
+            ys.push_back(p->y);
+        }
+        EXPECT_NEAR(y0 - ys[0], c.first_rise, 1e-9);
+        int rising = 0;
+        double last = y0;
+        while (rising < static_cast<int>(ys.size()) && ys[static_cast<size_t>(rising)] < last) last = ys[static_cast<size_t>(rising++)];
+        EXPECT_EQ(rising, c.rising_frames);
+        EXPECT_NEAR(y0 - last, c.peak, 0.005);
+        EXPECT_EQ(std::floor(p->y), y0);  // back on the ground, landed a whole pixel at a time
+        EXPECT_EQ(p->grounded, 1);
+    }
+}
+
+TEST_F(HeroStage, AnAirJumpSnapsTheRunToFullSpeedFromTheNextFrame) {
+    struct Case {
+        const char* name;
+        std::vector<int> held;
+        double motionspd;
+    };
+    const std::vector<Case> cases{{"right", {right}, 2}, {"left", {left}, -2}, {"no run key", {}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room();
+        Player* p = hero(1, 300);
+        frames(1, {space});
+        frames(5);
+        const double x0 = p->x;
+        std::vector<int> held = c.held;
+        held.push_back(space);
+        rt().frame(keys(held));
+        EXPECT_NEAR(p->vsp, -7 / 1.2 + 0.3, 1e-9);  // -5.83, then the gravity of that frame
+        EXPECT_EQ(p->motionspd, c.motionspd);
+        EXPECT_NEAR(std::abs(p->x - x0), c.held.empty() ? 0 : 0.1, 1e-9);  // this frame still at the old speed
+        EXPECT_EQ(p->jumps_used, 0);
+    }
+}
+
+TEST_F(HeroStage, AirJumpsLastUntilTheHeroStandsAgain) {
+    struct Case {
+        const char* name;
+        double hero;
+        bool off_a_ledge;  // walks off instead of jumping from the ground
+        int air_presses;
+        int kicks;
+    };
+    const std::vector<Case> cases{
+        {"hero 1 has one", 1, false, 2, 1},
+        {"hero 5 has three", 5, false, 4, 3},
+        {"hero 5 keeps all three after walking off a ledge", 5, true, 4, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room(false, false, 2000, 20000);
+        put("solid", 0, ground_y, {0, 0, 200, 32});
+        Player* p = hero(c.hero, 150);
+        if (c.off_a_ledge) {
+            for (int i = 0; i < 200 && p->grounded == 1; ++i) frames(1, {right});
+            ASSERT_EQ(p->grounded, 0);
+            frames(1);
+        } else {
+            frames(1, {space});
+            frames(1);
+        }
+        int kicks = 0;
+        for (int n = 0; n < c.air_presses; ++n) {
+            frames(1, {space});
+            kicks += std::abs(p->vsp - (p->jumpsp / 1.2 + p->grav)) < 1e-9;
+            frames(3);
+        }
+        EXPECT_EQ(kicks, c.kicks);
+    }
+}
+
+TEST_F(HeroStage, ALongFallSettlesAtTheCapPlusOneFrameOfGravity) {
+    struct Case {
+        double hero;
+        bool hd;
+        double settled;
+    };
+    for (const Case c : {Case{1, false, 15.3}, Case{6, true, 46.2}, Case{1, true, 45.3}}) {
+        SCOPED_TRACE(testing::Message() << "hero " << c.hero << " hdgraphics " << c.hd);
+        room(false, c.hd, 2000, 20000);
+        Player* p = hero(c.hero, 300, 200);
+        frames(200);
+        const double y0 = p->y;
+        frames(1);
+        EXPECT_NEAR(p->y - y0, c.settled, 1e-9);
+    }
+}
+
+TEST_F(HeroStage, OneWayPlatformsAreStoodOnFromAboveOnly) {
+    struct Piece {
+        const char* kind;
+        double x, y;
+        rt::IRect r;  // relative to the piece's position
+    };
+    struct Case {
+        const char* name;
+        bool ground;
+        std::vector<Piece> pieces;
+        double x, y;  // the hero
+        std::vector<int> held;
+        int frames;
+        std::optional<double> floor_y;  // where it stands at the end; none: still falling
+        std::optional<double> past_x;   // it got further right than this
+    };
+    // A piece whose position is at its bottom, level with the ground, lets the hero on the ground
+    // overlap it without losing its footing.
+    const std::vector<Case> cases{
+        {"jumped through from below, then landed on", true, {{"oneway", 220, 340, {0, 0, 160, 16}}}, 300, ground_y,
+         {space}, 90, 340, {}},
+        {"run into from the side", true, {{"oneway", 300, ground_y, {0, -30, 40, 0}}}, 200, ground_y, {right}, 120,
+         ground_y, 360},
+        {"a wall inside it does not stop the run either", true,
+         {{"solid", 310, ground_y, {0, -30, 8, 0}}, {"oneway", 300, ground_y, {0, -30, 40, 0}}}, 200, ground_y, {right},
+         70, ground_y, 305},
+        {"fallen onto from above", false, {{"oneway", 200, 400, {0, 0, 200, 16}}}, 300, 300, {}, 60, 400, {}},
+        {"partly inside, its position at the feet or below: lands", false, {{"oneway", 200, 420, {0, -20, 200, 0}}}, 300,
+         410, {}, 1, 410, {}},
+        {"partly inside, its position above the feet: falls on", false, {{"oneway", 200, 400, {0, 0, 200, 20}}}, 300, 410,
+         {}, 1, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room(c.ground);
+        for (const auto& piece : c.pieces) put(piece.kind, piece.x, piece.y, piece.r);
+        Player* p = hero(1, c.x, c.y);
+        for (int i = 0; i < c.frames; ++i) rt().frame(keys(c.held));
+        if (c.floor_y) {
+            EXPECT_EQ(std::floor(p->y), *c.floor_y);
+            EXPECT_EQ(p->grounded, 1);
+        } else {
+            EXPECT_EQ(p->grounded, 0);
+            EXPECT_GT(p->y, c.y);
+        }
+        if (c.past_x) {
+            EXPECT_GT(p->x, *c.past_x);
+        }
+    }
+}
+
+TEST_F(HeroStage, ABumpMarksOneBlockAndStopsTheRiseFlush) {
+    room();
+    auto* a = rt().spawn_as<TestBlock>(140, 300, "test_block");
+    auto* b = rt().spawn_as<TestBlock>(172, 300, "test_block");
+    Player* p = hero(1, 172);  // its mask straddles both blocks
+    frames(1, {space});
+    double highest_top = 1e9;
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        highest_top = std::min(highest_top, static_cast<double>(p->bbox().top));
+    }
+    EXPECT_EQ(a->breakbrick + b->breakbrick, 1);
+    EXPECT_EQ(a->breakbrick, 1);  // the first one found
+    EXPECT_EQ(highest_top, 332);  // flush with the blocks' underside
+}
+
+TEST_F(HeroStage, WallsAndSceneBoundsStopTheRun) {
+    struct Case {
+        const char* name;
+        bool wall;
+        double x;
+        int key;
+        double floor_x;
+    };
+    const std::vector<Case> cases{
+        {"flush against a wall", true, 200, right, 290},  // mask right edge at the wall's 300
+        {"left bound", false, 70, left, 50},
+        {"right bound", false, 1980, right, 1995},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room();
+        if (c.wall) put("solid", 300, 300, {0, 0, 32, 100});
+        Player* p = hero(1, c.x);
+        for (int i = 0; i < 100; ++i) {
+            frames(1, {c.key});
+            ASSERT_GE(p->x, 50);
+            ASSERT_LE(p->x, 1995);
+        }
+        EXPECT_EQ(std::floor(p->x), c.floor_x);
+        EXPECT_EQ(p->motionspd, 0);
+    }
+}
+
+TEST_F(HeroStage, TheHeroRidesTheTwoCarryingPlatformsOnly) {
+    struct Case {
+        const char* platform;
+        const char* marker;
+        double px, py;  // the platform
+        double m1x, m1y, m2x, m2y;
+        bool carries;
+    };
+    const std::vector<Case> cases{
+        {"horizontal_192", "platform_zawrot", 300, 400, 236, 400, 600, 400, true},
+        {"vertical_192", "platform_zawrot", 300, 300, 364, 200, 364, 460, true},
+        {"movingp_horizontal", "turnaround", 300, 400, 236, 400, 420, 400, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platform);
+        room(false);
+        // As in the levels, the hero is placed before the platforms and so moves first.
+        Player* p = hero(1, 350, c.py);
+        rt::Entity* plat = rt().spawn(c.px, c.py, c.platform);
+        rt().spawn(c.m1x, c.m1y, c.marker);
+        rt().spawn(c.m2x, c.m2y, c.marker);
+        const double dx = p->x - plat->x;
+        for (int i = 0; i < 200; ++i) {
+            frames(1);
+            ASSERT_EQ(p->grounded, 1) << "frame " << i;
+            if (c.carries) {
+                ASSERT_DOUBLE_EQ(p->x - plat->x, dx) << "frame " << i;
+                ASSERT_EQ(p->y, plat->y) << "frame " << i;
+            } else {
+                ASSERT_EQ(p->x, 350) << "frame " << i;
+            }
+        }
+    }
+}
+
+TEST_F(HeroStage, PlatformsTurnAtSolidsAndTheirOwnMarkersOnly) {
+    struct Case {
+        const char* platform;
+        const char* obstacle;
+        int gap;  // pixels between the platform and the obstacle ahead
+        double step;  // its move in the first frame, along its axis
+    };
+    const std::vector<Case> cases{
+        {"horizontal_192", "solid", 1, -2.5},
+        {"horizontal_192", "platform_zawrot", 1, -2.5},
+        {"horizontal_192", "turnaround", 1, 2.5},
+        {"vertical_192", "solid", 1, -2},
+        {"vertical_192", "turnaround", 1, 2},
+        {"movingp", "solid", 0, -1},
+        {"movingp", "turnaround", 0, -1},
+        {"movingp", "platform_zawrot", 0, 1},
+        {"movingp_horizontal", "turnaround", 1, -3},
+        {"movingp_horizontal", "platform_zawrot", 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.platform << " meeting " << c.obstacle);
+        room(false);
+        auto* plat = rt().spawn_as<game::MovingPlatform>(300, 300, c.platform);
+        const bool across = plat->xmov != 0;
+        const rt::IRect box = plat->bbox();
+        const double ox = across ? static_cast<double>(box.right + c.gap) : 300;
+        const double oy = across ? 300 : static_cast<double>(box.bottom + c.gap);
+        put(c.obstacle, ox, oy, {0, 0, 32, 32});
+        frames(1);
+        EXPECT_EQ((across ? plat->x : plat->y) - 300, c.step);
+        frames(1);
+        EXPECT_EQ((across ? plat->x : plat->y) - 300, 2 * c.step);  // it never stops
+    }
+}
+
+TEST_F(HeroStage, SetplayerPlacesTheChosenHero) {
+    struct Case {
+        double player;
+        const char* type;
+        double walksp;
+        const char* mask;
+        const char* idle;
+    };
+    const std::vector<Case> cases{
+        {0, "player", 2, "mask_player", "spr_hero5_idle"},  // creation defaults
+        {1, "player", 2, "mask_player", "spr_hero1_idle"},
+        {6, "player", 7.5, "mask_player128", "spr_hero6_idle"},
+        {7, "player", 7, "mask_player128", "spr_hero7_idle"},
+        {8, "falcino", 2, "mask_player", "spr_hero5_idle"},
+        {9, "falcino", 2, "mask_player", "spr_hero5_idle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "player " << c.player);
+        room();
+        game.state().player = c.player;
+        game.state().apples = 5;
+        rt().spawn(300, ground_y, "setplayer");
+        frames(1);
+        EXPECT_EQ(rt().count("setplayer"), 0);
+        ASSERT_EQ(rt().count("player"), 1);
+        auto* p = static_cast<Player*>(rt().first("player"));
+        EXPECT_EQ(p->type_name(), c.type);
+        EXPECT_EQ(p->walksp, c.walksp);
+        EXPECT_EQ(rt().sprites().get(p->mask()).name, c.mask);
+        EXPECT_EQ(rt().sprites().get(p->sprite()).name, c.idle);  // standing from the start
+        EXPECT_EQ(game.state().apples, 0);
+    }
+}
+
+TEST_F(HeroStage, EveryHeroStandsOnItsFeet) {
+    // The carry probe and the shots count from the position at the bottom of the figure.
+    for (int n = 1; n <= 7; ++n) {
+        SCOPED_TRACE(testing::Message() << "hero " << n);
+        room();
+        Player* p = hero(n, 300);
+        EXPECT_EQ(p->bbox().bottom, ground_y);
+        EXPECT_EQ(p->grounded, 1);
+        frames(10);
+        EXPECT_EQ(p->y, ground_y);
+    }
+}
+
+TEST(WholeLevels, ReplaysEndWithTheHeroAliveOnTheGround) {
+    struct Case {
+        const char* replay;
+        double min_x, max_x, floor_y;
+    };
+    for (const Case c : {Case{"level1_1_run.replay", 640, 700, 384}}) {
+        SCOPED_TRACE(c.replay);
+        const rt::Replay r = rt::read_replay(std::string(GAME_SOURCE_DIR) + "/tests/replays/" + c.replay);
+        rt::sdl::HeadlessOptions o;
+        o.window_width = r.window_width;
+        o.window_height = r.window_height;
+        rt::sdl::HeadlessPlatform platform(o);
+        game::Game g(platform, GAME_ASSET_DIR, r.seed);
+        g.state().player = r.hero;
+        g.start(r.scene);
+        for (const auto& in : r.frames) {
+            platform.next_input = in;
+            g.runtime().frame(in);
+        }
+        auto* p = static_cast<Player*>(g.runtime().first("player"));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->death, 0);
+        EXPECT_EQ(p->grounded, 1);
+        EXPECT_GE(p->x, c.min_x);
+        EXPECT_LE(p->x, c.max_x);
+        EXPECT_EQ(std::floor(p->y), c.floor_y);
+    }
+}
+
+} // namespace
