@@ -1,5 +1,6 @@
 // Every entity type of the game, one line each, with the types it is a kind of. The scene loader
 // finds the types that level files name here, and so does a reader.
+#include "../frontend/music.hpp"
 #include "../frontend/title_card.hpp"
 #include "../heroes/player.hpp"
 #include "../level/coins.hpp"
@@ -50,6 +51,7 @@ void register_entity_types(rt::TypeRegistry& t) {
 
     // Front end.
     t.add<TitleCard>("title_card").pointer();
+    t.add<Music>("muzyka").properties({{.name = "track", .kind = rt::PropertySpec::Kind::text}});  // the scene's music
 }
 
 } // namespace game

@@ -1,0 +1,24 @@
+#include "music.hpp"
+
+namespace game {
+
+void Music::on_create() {
+    visible = false;
+    gs().sounds = 0;
+    start(default_track);
+}
+
+void Music::apply_properties(const rt::Properties& p) {
+    const std::string track = p.text("track", default_track);
+    if (track != playing_) start(track);
+}
+
+void Music::start(const std::string& track) {
+    // A restarted level creates its music entity again: stop the piece first so it never plays twice.
+    runtime().audio().stop(playing_);
+    runtime().audio().stop(track);
+    playing_ = track;
+    play(track, 0, true);
+}
+
+} // namespace game
