@@ -111,6 +111,10 @@ void LevelController::on_step() {
         pause_level();
     }
 
+    // A restart (F12) while paused keeps the controller paused: keep the restarted level still too,
+    // or it would play on unseen behind the pause screen.
+    if (pause == 1) runtime().deactivate_all_except(*this);
+
     // 4. The menu, also in the frame in which the pause began.
     if (pause == 1) {
         if (up) {

@@ -146,6 +146,17 @@ TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
     EXPECT_EQ(g->state().player, 0);
 }
 
+TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {
+    press(rt::key::enter);
+    press(rt::key::f12);
+    frame();
+    EXPECT_EQ(control().pause, 1);
+    EXPECT_EQ(rt().count("solid"), 0);
+    press(rt::key::enter);
+    EXPECT_EQ(control().pause, 0);
+    EXPECT_GT(rt().count("solid"), 0);
+}
+
 TEST_F(Controller, ThePauseKeyDoesNothingUntilALevelCodeHasRun) {
     rt().goto_scene("title");
     frame();
@@ -181,12 +192,13 @@ TEST_F(Controller, ARevealAskedForInTheFrameOfARestartIsSpawnedInTheRestartedSce
 TEST_F(Controller, TwoCoinsTouchedInOneFrameBothCount) {
     rt::Entity* hero = rt().first("player");
     ASSERT_NE(hero, nullptr);
+    const int lying = rt().count("coin");
     for (int i = 0; i < 2; ++i) rt().spawn(hero->x - 4, hero->y - 30, "coin");
     platform.audio_.calls.clear();
     frame();
     EXPECT_EQ(g->state().coins, 2);
     EXPECT_EQ(g->state().score, 200);
-    EXPECT_EQ(rt().count("coin"), 0);
+    EXPECT_EQ(rt().count("coin"), lying);
     EXPECT_EQ(rt().count("sparks"), 2);
     // Stopped and restarted: heard once, from the second coin.
     std::vector<std::string> ops;
