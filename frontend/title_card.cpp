@@ -22,6 +22,9 @@ void TitleCard::on_create() {
 }
 
 void TitleCard::on_step() {
+    // The title's start code silences everything after the scene's entities are made, so the
+    // menu music starts here, in the first frame.
+    if (blink_ == 0) play("snd_muzyka_menu", 0, true);
     ++blink_;
     const auto& in = runtime().input();
     const int pad = pick_pad(in);

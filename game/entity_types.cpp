@@ -3,10 +3,14 @@
 #include "../frontend/music.hpp"
 #include "../frontend/title_card.hpp"
 #include "../heroes/player.hpp"
+#include "../heroes/player_death.hpp"
+#include "../level/blocks.hpp"
 #include "../level/coins.hpp"
 #include "../level/effects.hpp"
+#include "../level/hazards.hpp"
 #include "../heroes/setplayer.hpp"
 #include "../level/platforms.hpp"
+#include "../level/spring.hpp"
 #include "../runtime/runtime.hpp"
 #include "game.hpp"
 #include "level_controller.hpp"
@@ -21,7 +25,9 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("block", {"solid"});                       // bumpable from below
     t.add("npc");                                    // ground enemies
     t.add("npc_ptak");                               // flying enemies
-    t.add("kolce");                                  // spikes
+    t.add("red_rura");                               // the pipe plant that hurts on touch
+    t.add("skorupiak_death");                        // shells: stomped for points, harmless otherwise
+    t.add("pancernik_death");
     t.add<Player>("player");                         // the hero, heroes 1 to 7
     t.add<Player>("falcino", {"player"});            // the shooting hero
     t.add("bullet");
@@ -34,6 +40,7 @@ void register_entity_types(rt::TypeRegistry& t) {
 
     // Heroes.
     t.add<SetPlayer>("setplayer");  // where the level's hero starts
+    t.add<PlayerDeath>("player_death");  // the dead hero: its fall, then the restart
 
     // Moving platforms and their turn markers.
     t.add<MovingPlatform>("horizontal_192", {"solid"});  // carries the hero
@@ -48,6 +55,27 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add<Coin>("coinhd").touches({"player"});  // high-resolution coin, no sparkle
     t.add<Effect>("sparks");
     t.add<Effect>("hit");
+    t.add<Effect>("coinup");    // pays the hero under a bumped coin block
+    t.add<Effect>("coinuphd");
+
+    // Springs and spikes.
+    t.add<Spring>("spring");
+    t.add<Spikes>("kolce");
+    t.add<Spikes>("kolce_hd", {"kolce"});  // high-resolution spikes
+
+    // Blocks: bumped from below; the bricks break on a shot's touch too.
+    t.add<Block>("brick", {"block"}).touches({"bullet"});
+    t.add<Block>("brickhd", {"block"}).touches({"bullet"});
+    t.add<Block>("plaza", {"block"}).touches({"bullet"});        // beach brick
+    t.add<Block>("block_snieg", {"block"}).touches({"bullet"});  // snow brick
+    t.add<Block>("coinblock", {"block"});
+    t.add<Block>("coinblockhd", {"block"});
+    t.add<Block>("plaza_blockhd", {"block"});  // unbreakable, bounces
+    t.add<Block>("empty", {"block"});          // a used-up coin block
+    t.add<Block>("emtpyhd", {"block"});        // a used-up coin block, HD
+    t.add<Effect>("brokenblock");              // a brick's piece
+    t.add<Effect>("brokenblock_plaza");
+    t.add<Effect>("brokenblock_jaskinia");
 
     // Front end.
     t.add<TitleCard>("title_card").pointer();

@@ -31,6 +31,9 @@ constexpr double coin_icon_x = 930, coin_icon_y = -10;
 // Below this view width those places would run off the screen (see draw_display).
 constexpr double full_display_width = 1040;
 constexpr double full_display_reference = 1200;
+// On a narrow view the hero's hearts (from view x 200, 32 pixels tall) take the top row's middle,
+// so everything but the lives goes one row down, under them.
+constexpr double narrow_second_row = 39;
 
 std::string whole(double v) {
     char buf[32];
@@ -236,24 +239,25 @@ void LevelController::draw_display() {
     if (!full && small != rt::no_sprite) d.set_font(small);
     const double gap = full ? 0 : 6;
 
-    auto text = [&](double at, const std::string& s) {
-        d.text_view(at + 1, text_y + 1, s, shadow);
-        d.text_view(at, text_y, s, rt::white);
+    auto text = [&](double at, double row, const std::string& s) {
+        d.text_view(at + 1, row + 1, s, shadow);
+        d.text_view(at, row, s, rt::white);
         return at + d.text_width(s) + gap;
     };
+    const double row = full ? text_y : narrow_second_row;
     const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
                       score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);
-    const double after_lives = text(lives_x * k, lives);
-    const double after_score = text(std::max(score_x * k, after_lives), score);
-    const double after_fire = text(std::max(fire_x * k, after_score), fire);
+    text(lives_x * k, text_y, lives);
+    const double after_score = text(score_x * k, row, score);
+    const double after_fire = text(std::max(fire_x * k, after_score), row, fire);
     const rt::SpriteId icon = runtime().sprites().find("spr_moneta_gora");
     const double icon_x = full ? coin_icon_x : std::max(coin_icon_x * k, after_fire);
     double icon_end = icon_x;
     if (icon != rt::no_sprite) {
-        d.sprite_view(icon, 0, icon_x, coin_icon_y * k, {k, k});
+        d.sprite_view(icon, 0, icon_x, full ? coin_icon_y : row + coin_icon_y * k, {k, k});
         icon_end = icon_x + runtime().sprites().get(icon).frame_width * k;
     }
-    text(full ? coins_x : std::max(coins_x * k, icon_end), coins);
+    text(full ? coins_x : std::max(coins_x * k, icon_end), row, coins);
 }
 
 void LevelController::trace(rt::TraceWriter& out) const {

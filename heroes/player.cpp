@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../enemies/enemy_base.hpp"
 #include "../game/bindings.hpp"
 #include "../level/block_base.hpp"
+#include "../level/spring.hpp"
 #include "../runtime/trace.hpp"
 #include "roster.hpp"
 
@@ -24,6 +26,17 @@ constexpr double run_anim_min = 0.1;
 constexpr double bound_left = 50;          // scene pixels from the left edge
 constexpr double bound_right = 5;          // scene pixels from the right edge
 constexpr double carry_probe = 32;         // pixels below the feet where a carrying platform is looked for
+constexpr double stomp_points = 200;       // a ground or flying enemy
+constexpr double shell_points = 400;
+constexpr double stomp_bounce = 0.5;       // a stomp bounces with jumpsp / 2
+constexpr double spring_launch = 1.5;      // a spring throws with jumpsp * 1.5
+constexpr double bumped_block_launch = -5; // the same for every hero, not scaled by the roster
+constexpr double damaged_alpha = 0.5;
+// The charge rings, by frames the fire button has been held.
+constexpr double charge_ring_from = 19;
+constexpr double charged_from = 40;
+// The hearts, in view pixels.
+constexpr double hearts_x = 200, hearts_spacing = 50, hearts_y = 3;
 
 } // namespace
 
@@ -245,6 +258,115 @@ void Player::on_step() {
     fade_while_damaged();
 }
 
+void Player::hit() {
+    if (damaged != 0) return;
+    play("sfx_damage");
+    hp -= 1;
+    damaged = 1;
+    set_timer(damage_timer, grace_frames);
+}
+
+void Player::stomp(rt::Entity& victim, double points) {
+    static_cast<Enemy&>(victim).death = 1;
+    gs().score += points;
+    vsp = jumpsp * stomp_bounce;
+    thrown = 1;
+}
+
+// Positions are at the feet, so a falling hero whose feet are above a walker's stomps it.
+void Player::stomp_or_hurt_by_ground_enemies() {
+    rt::Entity* e = entity_at(x, y, "npc");
+    if (!e) return;
+    if (e->y > y && vsp > 0) {
+        stomp(*e, stomp_points);
+        play("sfx_death");
+    } else {
+        hit();
+    }
+}
+
+// A flyer's position is near the top of its figure: it is stomped when that lies above the feet.
+void Player::stomp_or_hurt_by_flyers() {
+    rt::Entity* e = entity_at(x, y, "npc_ptak");
+    if (!e) return;
+    if (e->y < y && vsp > 0)
+        stomp(*e, stomp_points);
+    else
+        hit();
+}
+
+// A shell touched any other way than from above does nothing to the hero.
+void Player::stomp_shells() {
+    for (const char* shell : {"skorupiak_death", "pancernik_death"}) {
+        rt::Entity* e = entity_at(x, y, shell);
+        if (e && e->y > y && vsp > 0) stomp(*e, shell_points);
+    }
+}
+
+// Again in every frame of the touch; the spring plays its animation once and rests by itself.
+void Player::launch_from_springs() {
+    rt::Entity* s = entity_at(x, y, "spring");
+    if (!s) return;
+    s->image_speed = Spring::bounce_speed;
+    play("sfx_spring");
+    vsp = jumpsp * spring_launch;
+    thrown = 1;
+}
+
+// A block bumped from below by someone else while the hero stands on it.
+void Player::launch_from_bumped_block() {
+    rt::Entity* b = entity_at(x, y + 1, "block");
+    if (b && static_cast<Bumpable*>(b)->breakbrick == 1) {
+        vsp = bumped_block_launch;
+        thrown = 1;
+    }
+}
+
+void Player::die_of_fall_or_lost_hearts() {
+    if (y > runtime().scene_height()) death = 1;
+    if (hp <= 0) death = 1;
+}
+
+// The rest of this frame's step still runs; the hero is gone when it ends.
+void Player::die_when_dead() {
+    if (death != 1) return;
+    runtime().spawn(x, y, "player_death")->set_sprite(spritedead);
+    destroy();
+}
+
+void Player::hurt_by_hazards() {
+    if (overlaps_at(x, y, "red_rura")) hit();
+    if (overlaps_at(x, y, "kolce")) hit();
+}
+
+void Player::fade_while_damaged() { image_alpha = damaged == 1 ? damaged_alpha : 1; }
+
+void Player::on_draw() {
+    // 1.
+    draw_self();
+    // 2. The second copy comes in every other frame while damaged, so the faded figure flickers.
+    if (damaged == 1) {
+        if (vswitch == 1) {
+            vswitch = 0;
+        } else {
+            vswitch = 1;
+            draw_self();
+        }
+    } else {
+        draw_self();
+    }
+    // 3. and 4. The charge rings; frame numbers past the last frame start again from the first.
+    rt::Draw& d = runtime().draw();
+    const rt::SpriteBank& sprites = runtime().sprites();
+    if (charging >= charged_from)
+        d.sprite(sprites.id("spr_charged2"), charging, x, y);
+    else if (charging >= charge_ring_from)
+        d.sprite(sprites.id("spr_charge"), charging - charge_ring_from, x, y);
+    // 5. Hearts left
+    const rt::SpriteId heart = sprites.id("spr_serce");
+    for (int i = 0; i < hp; ++i) d.sprite_view(heart, image_index, hearts_x + hearts_spacing * i, hearts_y);
+}
+
 void Player::on_end_step() {
     // Platform carry: the platforms' own move of this frame, after every step handler; the
     // vertical one is looked for from where the horizontal one left the hero.
@@ -261,6 +383,7 @@ void Player::trace(rt::TraceWriter& out) const {
     out.field("motionspd", motionspd);
     out.field("grounded", grounded);
     out.field("hp", hp);
+    out.field("damaged", damaged);
     out.field("dir", dir);
     out.field("jumps_used", jumps_used);
     out.field("thrown", thrown);

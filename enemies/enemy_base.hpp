@@ -1,0 +1,20 @@
+#pragma once
+// What every enemy is, whatever its body: the fields by which it is killed and hurt. Whoever kills
+// an enemy only sets its `death`; the enemy leaves its remains and removes itself at the end of
+// its own next step.
+#include "../game/game.hpp"
+
+namespace game {
+
+// Every type registered as a kind of `npc`, `npc_ptak`, `skorupiak_death` or `pancernik_death`
+// derives from this, so an entity found by one of those categories can be killed without asking
+// what it is. Each family brings its own `spritedead` (the walkers from the run-and-jump body).
+class Enemy : public Actor {
+public:
+    double death = 0;     // 1 = killed
+    double hp = 1;        // shot power it still takes before it dies
+    double damaged = 0;   // 1 while hurt by a shot
+    double contdamg = 0;  // frames left of the hurt state
+};
+
+} // namespace game

@@ -1,0 +1,307 @@
+// Bricks, coin blocks and bouncing blocks on small rooms built in code: the four pieces at both
+// scales, the coin effect's hero check, the used-up block's silent first bump, the bump animation's
+// sound and length, and every block row against the art and the type list.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "game/game.hpp"
+#include "heroes/player.hpp"
+#include "level/blocks.hpp"
+#include "level/effects.hpp"
+
+namespace {
+
+using game::Block;
+using game::Player;
+
+constexpr int ground_y = 400;
+constexpr int scene_h = 1000;
+
+// The real game on the built assets, playing one room made in code at a time.
+struct BlockStage : ::testing::Test {
+    rt::sdl::HeadlessPlatform platform;
+    game::Game game{platform, GAME_ASSET_DIR, 1};
+
+    rt::Runtime& rt() { return game.runtime(); }
+
+    void room(bool hd, bool ground = true) {
+        rt::SceneData s;
+        s.name = "room";
+        s.width = 2000;
+        s.height = scene_h;
+        s.tile_width = s.tile_height = 32;
+        s.start_code = hd ? game::start_code::level_hd : game::start_code::level_low;
+        if (ground) s.terrain.push_back({rt().types().id("solid"), {0, ground_y, 2000, ground_y + 32}});
+        rt().set_scenes({s});
+        rt().start(0);
+        rt().input().begin_frame({});
+        platform.audio_.calls.clear();
+        game.state().coins = 0;
+        game.state().score = 0;
+    }
+    Block* block(const char* type, double x, double y) { return rt().spawn_as<Block>(x, y, type); }
+    Player* hero(double n, double x, double y) {
+        game.state().player = n;
+        return rt().spawn_as<Player>(x, y, "player");
+    }
+    void frames(int n, std::initializer_list<int> held = {}) {
+        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
+    }
+    int plays(const char* sound) const { return platform.audio_.plays(sound); }
+    std::string sprite_name(const rt::Entity& e) { return rt().sprites().get(e.sprite()).name; }
+};
+
+TEST_F(BlockStage, ABrokenBrickThrowsFourPiecesOfItsOwnArtBySpeedsOfTheScale) {
+    struct Case {
+        const char* type;
+        bool hd;
+        bool by_shot;  // broken through break_apart, as a shot does, instead of a bump
+        const char* piece_type;
+        const char* piece_sprite;
+        double vmin, vmax, gravity;
+    };
+    const std::vector<Case> cases{
+        {"brick", false, false, "brokenblock", "spr_brokenbrick", -5, -2, 0.2},
+        {"brick", false, true, "brokenblock", "spr_brokenbrick", -5, -2, 0.2},
+        {"brickhd", true, false, "brokenblock", "spr_brokenbrickhd", -15, -6, 0.6},
+        {"brickhd", true, true, "brokenblock", "spr_brokenbrickhd", -15, -6, 0.6},
+        {"plaza", false, false, "brokenblock_plaza", "spr_broken_plaza", -5, -2, 0.2},
+        {"block_snieg", false, true, "brokenblock_jaskinia", "spr_broken_jaskinia", -5, -2, 0.2},
+        {"brick", true, false, "brokenblock", "spr_brokenbrick", -15, -6, 0.6},  // low-res art, HD physics
+        {"brickhd", false, false, "brokenblock", "spr_brokenbrickhd", -5, -2, 0.2},
+    };
+    const double hspeeds[4] = {-1.5, -0.5, 0.5, 1.5};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " at hdgraphics " << c.hd << (c.by_shot ? " by a shot" : ""));
+        room(c.hd);
+        Block* b = block(c.type, 320, 200);
+        rt::Rng expected = rt().rng();  // the pieces draw from the game's one generator, in order
+        if (c.by_shot) b->break_apart();
+        else b->breakbrick = 1;
+        frames(1);
+        EXPECT_EQ(rt().count(c.type), 0);
+        EXPECT_EQ(plays("sfx_break"), 1);
+        const auto pieces = rt().all(rt().types().id(c.piece_type));
+        ASSERT_EQ(pieces.size(), 4u);
+        for (size_t k = 0; k < 4; ++k) {
+            const rt::Entity& p = *pieces[k];
+            EXPECT_EQ(sprite_name(p), c.piece_sprite);
+            EXPECT_EQ(p.image_index, static_cast<double>(k));
+            EXPECT_EQ(p.hspeed, hspeeds[k]);
+            EXPECT_EQ(p.gravity, c.gravity);
+            const double thrown = p.vspeed - p.gravity;  // one frame of gravity since the break
+            EXPECT_GE(thrown, c.vmin);
+            EXPECT_LT(thrown, c.vmax);
+            EXPECT_NEAR(thrown, expected.real(c.vmin, c.vmax), 1e-9);
+            EXPECT_EQ(p.xstart, 320);
+            EXPECT_EQ(p.ystart, 200);
+        }
+    }
+}
+
+TEST_F(BlockStage, PiecesGoOnceBelowTheSceneByMoreThanFifty) {
+    struct Case {
+        double y;
+        bool stays;
+    };
+    for (const Case c : {Case{scene_h + 50, true}, Case{scene_h + 50.5, false}}) {
+        SCOPED_TRACE(testing::Message() << "y " << c.y);
+        room(false);
+        rt::Entity* p = rt().spawn(300, c.y, "brokenblock");
+        p->image_index = 2;
+        frames(30);
+        EXPECT_EQ(rt().count("brokenblock"), c.stays ? 1 : 0);
+        if (c.stays) {
+            EXPECT_EQ(p->image_index, 2);  // it holds the frame it was given
+        }
+    }
+}
+
+TEST_F(BlockStage, TheRealHeroJumpingIntoABlockBumpsIt) {
+    struct Case {
+        const char* type;
+        bool hd;
+        double hero;
+        double bx, by;      // the block
+        double hx;          // the hero, standing on the ground under it
+        const char* after;  // the type standing at the block's place afterwards, or none
+        int pieces;
+        double coins;
+        const char* sound;
+    };
+    const std::vector<Case> cases{
+        {"brick", false, 1, 300, 300, 316, nullptr, 4, 0, "sfx_break"},
+        {"block_snieg", false, 1, 300, 300, 316, nullptr, 4, 0, "sfx_break"},
+        {"coinblock", false, 1, 300, 300, 316, "empty", 0, 1, "sfx_coin"},
+        {"coinblockhd", true, 6, 300, 100, 348, "emtpyhd", 0, 1, "sfx_coin"},
+        {"plaza_blockhd", true, 6, 300, 100, 348, "plaza_blockhd", 0, 0, "sfx_hit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        room(c.hd);
+        block(c.type, c.bx, c.by);
+        hero(c.hero, c.hx, ground_y);
+        frames(10, {rt::key::space});
+        frames(40);
+        const rt::Entity* there = nullptr;
+        for (rt::Entity* e : rt().all(rt().types().id("block")))
+            if (e->x == c.bx && e->y == c.by) there = e;
+        if (c.after) {
+            ASSERT_NE(there, nullptr);
+            EXPECT_EQ(there->type_name(), c.after);
+        } else {
+            EXPECT_EQ(there, nullptr);
+        }
+        EXPECT_EQ(rt().count("brokenblock") + rt().count("brokenblock_jaskinia"), c.pieces);
+        EXPECT_EQ(game.state().coins, c.coins);
+        EXPECT_EQ(game.state().score, 100 * c.coins);
+        EXPECT_EQ(plays(c.sound), 1);
+    }
+}
+
+TEST_F(BlockStage, ACoinBlockPaysOnlyAHeroAtTheCheckPositionOfTheScale) {
+    struct Case {
+        const char* name;
+        const char* type;
+        bool hd;
+        std::optional<double> hero;  // hero number, or no hero at all
+        double hx, hy;               // from the block's top-left corner
+        bool pays;
+    };
+    // Hero 1's mask spans 10 pixels either side of its x and 44 above its feet; hero 6's 30 and 120.
+    const std::vector<Case> cases{
+        {"right under it", "coinblock", false, 1, 16, 76, true},
+        {"nobody there", "coinblock", false, {}, 0, 0, false},
+        {"off to the side", "coinblock", false, 1, 56, 76, false},
+        {"HD scale looks lower, at (32, 100)", "coinblock", true, 1, 16, 76, false},
+        {"and finds a hero there", "coinblock", true, 1, 40, 120, true},
+        {"which the low-res scale misses", "coinblock", false, 1, 40, 120, false},
+        {"HD art at low-res scale looks at (8, 48)", "coinblockhd", false, 1, 16, 76, true},
+        {"HD art, HD scale, the large hero under it", "coinblockhd", true, 6, 48, 216, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << ": " << c.name);
+        room(c.hd, false);
+        const double bx = 300, by = 200;
+        Block* b = block(c.type, bx, by);
+        const std::string used_up(b->settings().used_up);
+        if (c.hero) hero(*c.hero, bx + c.hx, by + c.hy);
+        b->breakbrick = 1;
+        frames(1);
+        EXPECT_EQ(game.state().coins, c.pays ? 1 : 0);
+        EXPECT_EQ(game.state().score, c.pays ? 100 : 0);
+        EXPECT_EQ(plays("sfx_coin"), 1);
+        EXPECT_EQ(rt().count(c.type), 0);
+        auto* left = static_cast<Block*>(rt().first(used_up));
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->x, bx);
+        EXPECT_EQ(left->y, by);
+        frames(60);
+        EXPECT_EQ(game.state().coins, c.pays ? 1 : 0);  // it pays once
+        EXPECT_EQ(rt().count("coinup") + rt().count("coinuphd"), 0);  // the coin is gone after one pass
+    }
+}
+
+TEST_F(BlockStage, TheUsedUpBlockBumpsSilentlyFirstThrowingAStandingHeroThenSoundsLater) {
+    struct Case {
+        const char* type;
+        bool hd;
+        double hero;
+        double hx;  // from the block's left edge
+    };
+    for (const Case c : {Case{"coinblock", false, 1, 16}, Case{"coinblockhd", true, 6, 48}}) {
+        SCOPED_TRACE(c.type);
+        room(c.hd, false);
+        const double by = 600;
+        Block* b = block(c.type, 300, by);
+        Player* p = hero(c.hero, 300 + c.hx, by);  // standing on it
+        frames(1);
+        ASSERT_EQ(p->grounded, 1);
+        b->breakbrick = 1;
+        frames(1);
+        auto* used = static_cast<Block*>(rt().first(std::string(b->settings().used_up)));
+        ASSERT_NE(used, nullptr);
+        EXPECT_EQ(used->breakbrick, 1);
+        EXPECT_EQ(p->thrown, 1);
+        EXPECT_LT(p->y, by);
+        frames(20);
+        EXPECT_EQ(used->breakbrick, 0);
+        EXPECT_EQ(used->mute, 0);
+        EXPECT_EQ(plays("sfx_hit"), 0);
+        frames(60);  // the hero is back on the block
+        used->breakbrick = 1;
+        frames(1);
+        EXPECT_EQ(plays("sfx_hit"), 1);
+    }
+}
+
+TEST_F(BlockStage, ABumpSoundsOnceAndLastsTenFramesWhateverBumpsItAgain) {
+    struct Case {
+        const char* type;
+        double mute;
+        int rebump;  // the frame before which it is bumped again; 0 = never
+        int hits;
+    };
+    const std::vector<Case> cases{
+        {"plaza_blockhd", 0, 0, 1}, {"plaza_blockhd", 0, 5, 1}, {"plaza_blockhd", 0, 10, 1},
+        {"empty", 0, 4, 1},         {"emtpyhd", 0, 0, 1},      {"plaza_blockhd", 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " mute " << c.mute << " bumped again before frame " << c.rebump);
+        room(true);
+        Block* b = block(c.type, 300, 100);
+        frames(2);
+        b->breakbrick = 1;
+        b->mute = c.mute;
+        std::vector<double> flag;
+        for (int f = 1; f <= 14; ++f) {
+            if (f == c.rebump) b->breakbrick = 1;
+            frames(1);
+            flag.push_back(b->breakbrick);
+            if (f == 5) {
+                EXPECT_NEAR(b->image_index, 2, 1e-9);  // the animation ran on
+            }
+        }
+        EXPECT_EQ(flag, (std::vector<double>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(plays("sfx_hit"), c.hits);
+        EXPECT_EQ(b->image_index, 0);  // at rest again
+        EXPECT_EQ(b->mute, 0);
+    }
+}
+
+TEST_F(BlockStage, EveryBlockTypeHasItsArtAndTheTypesItSpawns) {
+    const rt::TypeRegistry& types = rt().types();
+    const rt::SpriteBank& sprites = rt().sprites();
+    const rt::TypeId block_category = types.id("block");
+    for (const char* name : {"brick", "brickhd", "plaza", "block_snieg", "coinblock", "coinblockhd", "plaza_blockhd",
+                             "empty", "emtpyhd"}) {
+        SCOPED_TRACE(name);
+        const rt::TypeId t = types.id(name);
+        EXPECT_TRUE(types.is_a(t, block_category));
+        const game::BlockSettings& s = game::block_settings(name);
+        const rt::SpriteId art = sprites.find(std::string(s.sprite));
+        ASSERT_NE(art, rt::no_sprite);
+        EXPECT_EQ(sprites.get(art).frame_width, std::string_view(name).ends_with("hd") ? 96 : 32);
+        EXPECT_EQ(sprites.get(art).origin_x, 0);  // blocks stand at their top-left corner
+        EXPECT_EQ(sprites.get(art).origin_y, 0);
+        EXPECT_EQ(!types.info(t).touches.empty(), s.bump == game::BlockBump::breaks);  // only bricks meet shots
+        switch (s.bump) {
+        case game::BlockBump::breaks:
+            EXPECT_EQ(game::effect_settings(s.piece_type).kind, game::EffectKind::piece);
+            ASSERT_NE(sprites.find(std::string(s.piece_sprite)), rt::no_sprite);
+            EXPECT_EQ(sprites.get(sprites.find(std::string(s.piece_sprite))).frame_count(), 4);  // one frame per piece
+            break;
+        case game::BlockBump::pays_out:
+            EXPECT_EQ(game::block_settings(s.used_up).bump, game::BlockBump::bounces);
+            EXPECT_EQ(game::effect_settings(s.coin).kind, game::EffectKind::coin);
+            break;
+        case game::BlockBump::bounces:
+            EXPECT_GE(sprites.get(art).frame_count(), 5);  // rest, then the bump up to frame 4
+            break;
+        }
+    }
+}
+
+} // namespace
