@@ -60,6 +60,7 @@ void register_entity_types(rt::TypeRegistry& t) {
 
     // Springs and spikes.
     t.add<Spring>("spring");
+    t.add<Spring>("spring_hd", {"spring"});  // high-resolution spring
     t.add<Spikes>("kolce");
     t.add<Spikes>("kolce_hd", {"kolce"});  // high-resolution spikes
 

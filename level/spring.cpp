@@ -3,7 +3,7 @@
 namespace game {
 
 void Spring::on_create() {
-    set_sprite("spr_spring");
+    set_sprite(type_name() == "spring_hd" ? "spr_spring_hd" : "spr_spring");
     image_speed = 0;
 }
 
