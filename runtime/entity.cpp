@@ -75,7 +75,14 @@ void Entity::draw_self() {
     rt_->draw().sprite(sprite_, image_index, x, y, {image_xscale, image_yscale, image_angle, image_alpha, image_blend});
 }
 
-void Entity::set_timer(int id, int frames) { timers_.at(static_cast<size_t>(id)) = frames > 0 ? frames : -1; }
+void Entity::set_timer(int id, int frames) {
+    timers_.at(static_cast<size_t>(id)) = frames > 0 ? rt_->frame_number() + frames : -1;
+}
+
+int Entity::timer(int id) const {
+    const long long due = timers_.at(static_cast<size_t>(id));
+    return due < 0 ? -1 : static_cast<int>(due - rt_->frame_number());
+}
 
 void Entity::start_path(const Path* path, double speed, PathEnd end, bool relative) {
     path_ = path;

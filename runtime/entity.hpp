@@ -140,8 +140,10 @@ public:
     int frame_count() const;
 
     // --- timers, paths, timelines ---------------------------------------------------------------
-    void set_timer(int id, int frames);  // runs on_timer(id) `frames` frames from now; <= 0 cancels
-    int timer(int id) const { return timers_.at(id); }
+    // Runs on_timer(id) in the frame `frames` frames after this one, whichever handler sets it;
+    // <= 0 cancels. Frames spent deactivated do not count.
+    void set_timer(int id, int frames);
+    int timer(int id) const;  // frames left, or -1 when not set
     void start_path(const Path* path, double speed, PathEnd end, bool relative);
     void end_path() { path_ = nullptr; }
     double path_position = 0;  // distance along the path
@@ -202,7 +204,7 @@ private:
     SpriteId mask_ = no_sprite;
     bool has_own_rect_ = false;
     IRect own_rect_{};
-    std::array<int, timer_count> timers_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<long long, timer_count> timers_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // frame due
     const Path* path_ = nullptr;
     PathEnd path_end_ = PathEnd::stop;
     double path_dx_ = 0, path_dy_ = 0;

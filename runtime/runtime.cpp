@@ -355,11 +355,16 @@ void Runtime::frame(const RawInput& raw) {
 
     each_active([&](Entity& e) { invoke(e, [&] { e.on_begin_step(); }); });
 
+    for (auto& e : entities_) {
+        if (e->active()) continue;
+        for (auto& due : e->timers_)
+            if (due >= 0) ++due;  // a deactivated entity's timers stand still
+    }
     each_active([&](Entity& e) {
         for (int id = 0; id < Entity::timer_count; ++id) {
-            int& t = e.timers_[static_cast<size_t>(id)];
-            if (t > 0 && --t == 0) {
-                t = -1;
+            long long& due = e.timers_[static_cast<size_t>(id)];
+            if (due >= 0 && due <= frame_number_) {
+                due = -1;
                 invoke(e, [&] { e.on_timer(id); });
             }
         }

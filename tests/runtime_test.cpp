@@ -78,6 +78,9 @@ struct TimerProbe : rt::Entity {
     std::vector<long long> fired;
     void on_create() override { set_timer(1, 3); }
     void on_timer(int) override { fired.push_back(runtime().frame_number()); }
+    void on_begin_step() override {
+        if (runtime().frame_number() == 2) set_timer(3, 2);  // before this frame's timers: still 2 frames on
+    }
     void on_step() override {
         if (runtime().frame_number() == 5) set_timer(2, 2);
     }
@@ -92,11 +95,11 @@ TEST_F(RuntimeTest, TimersFireOnceNFramesLaterAndStopWhileDeactivated) {
     auto& rt = w.start();
     auto* p = static_cast<TimerProbe*>(rt.first(t));
     w.frames(8);
-    EXPECT_EQ(p->fired, (std::vector<long long>{3, 7}));  // set at creation (frame 0), and in frame 5
+    EXPECT_EQ(p->fired, (std::vector<long long>{3, 4, 7}));  // set at creation (frame 0), in frames 2 and 5
     p->set_timer(0, 2);
     rt.deactivate_all_except(*rt.first(keeper));
     w.frames(5);
-    EXPECT_EQ(p->fired.size(), 2u);
+    EXPECT_EQ(p->fired.size(), 3u);
     rt.reactivate_all();
     w.frames(2);
     EXPECT_EQ(p->fired.back(), rt.frame_number());
