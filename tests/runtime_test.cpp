@@ -74,6 +74,19 @@ TEST_F(RuntimeTest, OneFrameRunsTheHandlersInTheirOrder) {
     EXPECT_EQ(a->xprevious, 4);  // recorded at the start of the frame, before any handler
 }
 
+TEST_F(RuntimeTest, TouchesSeeThePositionsAfterTheBuiltInMotion) {
+    auto& s = w.scene("s");
+    World::place(s, recorder, 0, 0);
+    World::place(s, box, 40, 0);
+    auto& rt = w.start();
+    auto* a = rt.first(recorder);
+    a->set_sprite("box16");
+    a->hspeed = 30;  // 0..16 does not reach the box at 40; 30..46 does
+    journal.clear();
+    w.frame();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "a.touch box"), journal.end());
+}
+
 struct TimerProbe : rt::Entity {
     std::vector<long long> fired;
     void on_create() override { set_timer(1, 3); }
