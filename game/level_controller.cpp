@@ -217,11 +217,11 @@ void LevelController::draw_pause_menu() {
     if (font != rt::no_sprite) d.set_font(font);
     for (int i = 1; i <= static_cast<int>(menusize); ++i) {
         const std::string& row = submenu == 0 ? menu_main[static_cast<size_t>(i - 1)] : menu_options[static_cast<size_t>(i - 1)];
-        d.text_view(ox, oy + spacing * i, row, rt::white);
         d.text_view(ox + 1, oy + spacing * i + 1, row, shadow);
+        d.text_view(ox, oy + spacing * i, row, rt::white);
     }
-    d.text_view(ox - cursor, oy + spacing * selector, ">", rt::white);
     d.text_view(ox - cursor + 1, oy + spacing * selector + 1, ">", shadow);
+    d.text_view(ox - cursor, oy + spacing * selector, ">", rt::white);
 }
 
 // The display's places are made for a view about 1200 pixels wide. A narrower view (the
@@ -242,22 +242,27 @@ void LevelController::draw_display() {
     auto text = [&](double at, double row, const std::string& s) {
         d.text_view(at + 1, row + 1, s, shadow);
         d.text_view(at, row, s, rt::white);
-        return at + d.text_width(s) + gap;
     };
     const double row = full ? text_y : narrow_second_row;
     const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
                       score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);
-    text(lives_x * k, text_y, lives);
-    const double after_score = text(score_x * k, row, score);
-    const double after_fire = text(std::max(fire_x * k, after_score), row, fire);
     const rt::SpriteId icon = runtime().sprites().find("spr_moneta_gora");
-    const double icon_x = full ? coin_icon_x : std::max(coin_icon_x * k, after_fire);
-    double icon_end = icon_x;
-    if (icon != rt::no_sprite) {
-        d.sprite_view(icon, 0, icon_x, full ? coin_icon_y : row + coin_icon_y * k, {k, k});
-        icon_end = icon_x + runtime().sprites().get(icon).frame_width * k;
+    const double icon_w = icon != rt::no_sprite ? runtime().sprites().get(icon).frame_width * k : 0;
+
+    // Where each goes: the fixed places on a full view; on a narrow one, scaled and pushed right
+    // past the text before it, left to right.
+    double score_at = score_x, fire_at = fire_x, icon_at = coin_icon_x, coins_at = coins_x;
+    if (!full) {
+        score_at = score_x * k;
+        fire_at = std::max(fire_x * k, score_at + d.text_width(score) + gap);
+        icon_at = std::max(coin_icon_x * k, fire_at + d.text_width(fire) + gap);
+        coins_at = std::max(coins_x * k, icon_at + icon_w);
     }
-    text(full ? coins_x : std::max(coins_x * k, icon_end), row, coins);
+    text(lives_x * k, text_y, lives);
+    text(fire_at, row, fire);
+    text(score_at, row, score);
+    text(coins_at, row, coins);
+    if (icon != rt::no_sprite) d.sprite_view(icon, 0, icon_at, full ? coin_icon_y : row + coin_icon_y * k, {k, k});
 }
 
 void LevelController::trace(rt::TraceWriter& out) const {
