@@ -2,6 +2,7 @@
 // finds the types that level files name here, and so does a reader.
 #include "../frontend/music.hpp"
 #include "../frontend/title_card.hpp"
+#include "../heroes/falcino.hpp"
 #include "../heroes/player.hpp"
 #include "../heroes/player_death.hpp"
 #include "../level/blocks.hpp"
@@ -29,7 +30,7 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("skorupiak_death");                        // shells: stomped for points, harmless otherwise
     t.add("pancernik_death");
     t.add<Player>("player");                         // the hero, heroes 1 to 7
-    t.add<Player>("falcino", {"player"});            // the shooting hero
+    t.add<Falcino>("falcino", {"player"});            // the shooting hero
     t.add("bullet");
     t.add("charged", {"bullet"});
 

@@ -41,6 +41,16 @@ constexpr double hearts_x = 200, hearts_spacing = 50, hearts_y = 3;
 } // namespace
 
 void Player::on_create() {
+    set_defaults();
+    // 2. A new hero starts without fire ammunition.
+    gs().apples = 0;
+    set_motion_and_looks("spr_hero5", "mask_player");
+    // 4. The chosen hero's row
+    playerslist(*this);
+    settle();
+}
+
+void Player::set_defaults() {
     // 1. Defaults: hero 1's physics
     walksp = 2;
     truesp = 2;
@@ -57,9 +67,10 @@ void Player::on_create() {
     charging = 0;
     hp = 3;
     vswitch = 0;
-    // 2. A new hero starts without fire ammunition.
-    gs().apples = 0;
-    // 3. Motion, and hero 5's images with the type's own mask
+}
+
+void Player::set_motion_and_looks(const std::string& looks, const std::string& mask) {
+    // 3. Motion, the images named `looks`_idle, _jump, _run, _dead, and the mask
     hsp = 0;
     vsp = 0;
     grounded = 1;
@@ -67,13 +78,14 @@ void Player::on_create() {
     motionspd = 0;
     accel = 0.1;
     const rt::SpriteBank& sprites = runtime().sprites();
-    spriteidle = sprites.id("spr_hero5_idle");
-    spritejump = sprites.id("spr_hero5_jump");
-    spriterun = sprites.id("spr_hero5_run");
-    spritedead = sprites.id("spr_hero5_dead");
-    set_mask(sprites.id("mask_player"));
-    // 4. The chosen hero's row
-    playerslist(*this);
+    spriteidle = sprites.id(looks + "_idle");
+    spritejump = sprites.id(looks + "_jump");
+    spriterun = sprites.id(looks + "_run");
+    spritedead = sprites.id(looks + "_dead");
+    set_mask(sprites.id(mask));
+}
+
+void Player::settle() {
     // 5. Standing or in the air
     if (overlaps_at(x, y + 1, "solid")) {
         grounded = 1;

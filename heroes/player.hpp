@@ -4,6 +4,8 @@
 // rides the two carrying platforms. It stomps enemies and shells, is thrown up by springs and by a
 // block bumped under it, loses a heart to every hit outside the grace after the last one, and dies
 // of three hits or a fall out of the level. Its physics and looks come from the roster.
+#include <string>
+
 #include "../game/game.hpp"
 #include "body.hpp"
 
@@ -30,6 +32,12 @@ public:
     void on_end_step() override;
     void on_draw() override;
     void trace(rt::TraceWriter& out) const override;
+
+protected:
+    // Creation steps the shooting hero shares.
+    void set_defaults();
+    void set_motion_and_looks(const std::string& looks, const std::string& mask);
+    void settle();
 
 private:
     // The one rule for every kind of harm: a heart, unless the grace of the last hit still runs.

@@ -1,6 +1,6 @@
 // Bricks, coin blocks and bouncing blocks on small rooms built in code: the four pieces at both
 // scales, the coin effect's hero check, the used-up block's silent first bump, the bump animation's
-// sound and length, and every block row against the art and the type list.
+// sound and length, shots breaking bricks, and every block row against the art and the type list.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +20,16 @@ constexpr int ground_y = 400;
 constexpr int scene_h = 1000;
 
 // The real game on the built assets, playing one room made in code at a time.
+// A shot as the blocks see it: a small square of the `bullet` category that only stands there.
+struct TestShot : rt::Entity {
+    void on_create() override { set_mask_rect({0, 0, 8, 8}); }
+};
+
 struct BlockStage : ::testing::Test {
     rt::sdl::HeadlessPlatform platform;
     game::Game game{platform, GAME_ASSET_DIR, 1};
+
+    BlockStage() { rt().types().add<TestShot>("test_shot", {"bullet"}); }
 
     rt::Runtime& rt() { return game.runtime(); }
 
@@ -271,6 +278,34 @@ TEST_F(BlockStage, ABumpSoundsOnceAndLastsTenFramesWhateverBumpsItAgain) {
     }
 }
 
+TEST_F(BlockStage, AShotTouchingABrickBreaksItAndOtherBlocksIgnoreIt) {
+    struct Case {
+        const char* type;
+        double sx, sy;  // the shot, from the block's top-left corner
+        bool breaks;
+    };
+    const std::vector<Case> cases{
+        {"brick", 12, 12, true},       {"plaza", 28, 28, true},  // inside, near the far corner
+        {"block_snieg", -4, 12, true}, {"brickhd", 90, 40, true},
+        {"brick", 33, 12, false},  // just clear of it
+        {"coinblock", 12, 12, false},  {"plaza_blockhd", 12, 12, false}, {"empty", 12, 12, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " shot at " << c.sx << ", " << c.sy);
+        room(false, false);
+        Block* b = block(c.type, 300, 200);
+        const std::string piece = c.breaks ? std::string(b->settings().piece_type) : std::string();
+        rt().spawn(300 + c.sx, 200 + c.sy, "test_shot");
+        frames(1);
+        EXPECT_EQ(rt().count(c.type), c.breaks ? 0 : 1);
+        EXPECT_EQ(plays("sfx_break"), c.breaks ? 1 : 0);
+        if (c.breaks) {
+            EXPECT_EQ(rt().count(piece), 4);
+        }
+        EXPECT_EQ(plays("sfx_coin") + plays("sfx_hit"), 0);
+    }
+}
+
 TEST_F(BlockStage, EveryBlockTypeHasItsArtAndTheTypesItSpawns) {
     const rt::TypeRegistry& types = rt().types();
     const rt::SpriteBank& sprites = rt().sprites();
@@ -286,7 +321,9 @@ TEST_F(BlockStage, EveryBlockTypeHasItsArtAndTheTypesItSpawns) {
         EXPECT_EQ(sprites.get(art).frame_width, std::string_view(name).ends_with("hd") ? 96 : 32);
         EXPECT_EQ(sprites.get(art).origin_x, 0);  // blocks stand at their top-left corner
         EXPECT_EQ(sprites.get(art).origin_y, 0);
-        EXPECT_EQ(!types.info(t).touches.empty(), s.bump == game::BlockBump::breaks);  // only bricks meet shots
+        // Only bricks meet shots, and only shots.
+        const std::vector<rt::TypeId> none, shots{types.id("bullet")};
+        EXPECT_EQ(types.info(t).touches, s.bump == game::BlockBump::breaks ? shots : none);
         switch (s.bump) {
         case game::BlockBump::breaks:
             EXPECT_EQ(game::effect_settings(s.piece_type).kind, game::EffectKind::piece);

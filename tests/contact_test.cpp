@@ -1,6 +1,7 @@
 // The hero meeting enemies, shells, springs, bumped blocks and hazards: stomps and their bounce,
-// the one hit rule and its grace, the deaths, and the death sequence through a real restart of the
-// level. Enemies, shells and pipe plants come as minimal stand-ins of their categories.
+// several contacts in one frame, the one hit rule and its grace, the deaths, and the death
+// sequence through a real restart of the level. Enemies, shells and pipe plants come as minimal
+// stand-ins of their categories.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -100,6 +101,10 @@ TEST_F(ContactStage, StompsKillFromAboveAndEverythingElseHurtsOrIsHarmless) {
         {"falling onto the other shell", "test_pancernik", 4, 10, 2, true, 400, 3, -3.2, 0},
         {"standing against a shell", "test_skorupiak", 20, 0, 0, false, 0, 3, 0, 0},
         {"falling beside a shell level with the feet", "test_pancernik", 20, 0, 2, false, 0, 3, 2.3, 0},
+        // Level with the feet is not below them for a walker, nor above them for a flyer.
+        {"falling onto a walker level with the feet", "test_walker", 4, 0, 2, false, 0, 2, 2.3, 0},
+        {"falling onto a flyer level with the feet", "test_flyer", 0, 0, 2, false, 0, 2, 2.3, 0},
+        {"standing under a flyer above the feet", "test_flyer", 0, -20, 0, false, 0, 2, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +175,26 @@ TEST_F(ContactStage, EveryHarmTakesOneHeartPerSixtyFramesAndThreeKill) {
     }
 }
 
+TEST_F(ContactStage, TheHeroIsFadedForTheSixtyFramesOfTheGraceOnly) {
+    room();
+    Player* p = hero();
+    rt::Entity* walker = rt().spawn(p->x + 12, p->y, "test_walker");
+    frames(1);
+    ASSERT_EQ(p->hp, 2);
+    walker->destroy();
+    std::vector<double> alpha{p->image_alpha}, damaged{p->damaged};
+    for (int f = 2; f <= 62; ++f) {
+        frames(1);
+        alpha.push_back(p->image_alpha);
+        damaged.push_back(p->damaged);
+    }
+    // Frames 1 to 60 faded; the grace ends before frame 61's step.
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        EXPECT_EQ(alpha[i], i < 60 ? 0.5 : 1) << "frame " << i + 1;
+        EXPECT_EQ(damaged[i], i < 60 ? 1 : 0) << "frame " << i + 1;
+    }
+}
+
 TEST_F(ContactStage, FallingOutOfTheSceneKillsAtOnceAndTheDeadHeroArcsByScale) {
     struct Case {
         double hero;
@@ -196,6 +221,120 @@ TEST_F(ContactStage, FallingOutOfTheSceneKillsAtOnceAndTheDeadHeroArcsByScale) {
         EXPECT_DOUBLE_EQ(dead->vspeed, c.first_speed + c.gravity);  // its own gravity came in that frame
         EXPECT_EQ(plays("sfx_death"), 1);
         EXPECT_EQ(plays("sfx_damage"), 0);
+    }
+}
+
+TEST_F(ContactStage, OnlyBelowTheSceneHeightIsOut) {
+    struct Case {
+        double y0;  // one frame of hero 1's gravity (0.3) from the start, in the air
+        bool dies;
+    };
+    for (const Case c : {Case{room_height - 0.3, false}, Case{room_height - 0.25, true}}) {
+        SCOPED_TRACE(testing::Message() << "from y " << c.y0);
+        room(false);
+        Player* p = hero(1, 300, c.y0);
+        frames(1);
+        if (!c.dies) {
+            ASSERT_EQ(rt().count("player"), 1);
+            EXPECT_EQ(p->y, room_height);  // exactly at the bottom edge
+            EXPECT_EQ(p->death, 0);
+        }
+        EXPECT_EQ(rt().count("player_death"), c.dies ? 1 : 0);
+        EXPECT_EQ(plays("sfx_death"), c.dies ? 1 : 0);
+    }
+}
+
+TEST_F(ContactStage, AHeroHeldOnASpringIsLaunchedWithItsSoundInEveryFrame) {
+    room();
+    rt::Entity* spring = rt().spawn(284, ground_y - 32, "spring");
+    Player* p = hero(1, 300, ground_y);
+    // A ceiling right over the head keeps the hero on the spring.
+    rt::Entity* lid = rt().spawn(280, p->bbox().top - 16, "solid");
+    lid->set_mask_rect({0, 0, 40, 16});
+    for (int f = 1; f <= 10; ++f) {
+        frames(1);
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        ASSERT_TRUE(p->overlaps_at(p->x, p->y, "spring"));
+        EXPECT_EQ(plays("sfx_spring"), f);
+        EXPECT_EQ(p->thrown, 1);
+        EXPECT_EQ(spring->image_speed, 0.5);
+    }
+}
+
+// A launch shuts out the air jump until the rise is over, then it works again.
+TEST_F(ContactStage, AfterAStompBounceTheAirJumpWaitsForTheFall) {
+    struct Case {
+        int press_after;  // frames after the stomp
+        bool jumps;
+    };
+    for (const Case c : {Case{1, false}, Case{6, false}, Case{11, false}, Case{12, true}, Case{14, true}}) {
+        SCOPED_TRACE(testing::Message() << "space pressed " << c.press_after << " frames after the stomp");
+        room();
+        Player* p = hero(1, 300, 300);
+        p->vsp = 2;
+        auto* e = rt().spawn_as<game::Enemy>(p->x + 4, p->y + 10, "test_walker");
+        frames(1);
+        ASSERT_EQ(e->death, 1);
+        e->destroy();  // out of the way of the fall
+        frames(c.press_after - 1);
+        const double before = p->vsp;
+        ASSERT_EQ(before >= 0, c.jumps);  // the press comes while rising, or once falling
+        frames(1, {rt::key::space});
+        EXPECT_EQ(plays("sfx_doublejump"), c.jumps ? 1 : 0);
+        EXPECT_NEAR(p->vsp, c.jumps ? p->jumpsp / 1.2 + p->grav : before + p->grav, 1e-9);
+        EXPECT_EQ(p->jumps_used, c.jumps ? 0 : 1);
+        EXPECT_EQ(p->thrown, c.jumps ? 0 : 1);
+    }
+}
+
+TEST_F(ContactStage, SeveralContactsInOneFrame) {
+    struct Other {
+        const char* type;
+        double dx, dy;
+        bool killed;
+    };
+    struct Case {
+        const char* name;
+        bool damaged;  // still in the grace of an earlier hit
+        double vsp;    // 0: standing on the ground
+        std::vector<Other> others;
+        double points, hp;
+        int damage_sounds;
+    };
+    const std::vector<Case> cases{
+        {"a stomp, then a flyer above the feet hurts: the bounce is no fall", false, 2,
+         {{"test_walker", 4, 10, true}, {"test_flyer", 0, -20, false}}, 200, 2, 1},
+        {"two hits in one frame take one heart", false, 0, {{"test_walker", 12, 4, false}, {"test_flyer", 0, -20, false}},
+         0, 2, 1},
+        {"both shells: the first stomp ends the stomping", false, 2,
+         {{"test_skorupiak", 4, 10, true}, {"test_pancernik", -4, 10, false}}, 400, 3, 0},
+        {"the other shell alone is stomped", false, 2, {{"test_pancernik", -4, 10, true}}, 400, 3, 0},
+        {"a damaged hero stomps a walker", true, 2, {{"test_walker", 4, 10, true}}, 200, 3, 0},
+        {"a damaged hero stomps a flyer", true, 2, {{"test_flyer", 0, -20, true}}, 200, 3, 0},
+        {"a damaged hero stomps a shell", true, 2, {{"test_skorupiak", 4, 10, true}}, 400, 3, 0},
+        {"a damaged hero is not hurt", true, 0, {{"test_walker", 12, 4, false}, {"kolce", -16, -32, false}}, 0, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room();
+        game.state().score = 0;
+        Player* p = hero(1, 300, c.vsp == 0 ? ground_y : 300);
+        p->vsp = c.vsp;
+        p->damaged = c.damaged ? 1 : 0;
+        std::vector<rt::Entity*> others;
+        for (const auto& o : c.others) others.push_back(rt().spawn(p->x + o.dx, p->y + o.dy, o.type));
+        frames(1);
+        for (size_t i = 0; i < others.size(); ++i)
+            if (const auto* enemy = dynamic_cast<const game::Enemy*>(others[i])) {  // hazards have no death
+                EXPECT_EQ(enemy->death, c.others[i].killed ? 1 : 0) << c.others[i].type;
+            }
+        EXPECT_EQ(game.state().score, c.points);
+        EXPECT_EQ(p->hp, c.hp);
+        EXPECT_EQ(plays("sfx_damage"), c.damage_sounds);
+        if (c.points > 0) {
+            EXPECT_NEAR(p->vsp, -3.2, 1e-9);  // one bounce
+            EXPECT_EQ(p->thrown, 1);
+        }
     }
 }
 

@@ -2,7 +2,10 @@
 // restart keys, pausing on focus loss, and coins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/game.hpp"
 #include "game/level_controller.hpp"
@@ -12,8 +15,16 @@ namespace {
 
 using game::LevelController;
 
+// Wider than the touch grid's proportions, so the cells are 3 pixels wide and 2 tall.
+rt::sdl::HeadlessOptions wide_window() {
+    rt::sdl::HeadlessOptions o;
+    o.window_width = 1200;
+    o.window_height = 480;
+    return o;
+}
+
 struct Controller : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
+    rt::sdl::HeadlessPlatform platform{wide_window()};
     std::unique_ptr<game::Game> g;
 
     void SetUp() override {
@@ -92,7 +103,15 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
         if (r.sound) {
             EXPECT_EQ(plays(r.sound), 1) << r.what;
         }
-        EXPECT_EQ(platform.browser_.opened.size(), r.opened_page ? 1u : 0u) << r.what;
+        for (const auto& call : platform.audio_.calls)
+            if (call.op == "play") {
+                EXPECT_EQ(call.priority, 10) << r.what << ": " << call.name;
+                EXPECT_FALSE(call.loop) << r.what << ": " << call.name;
+            }
+        ASSERT_EQ(platform.browser_.opened.size(), r.opened_page ? 1u : 0u) << r.what;
+        if (r.opened_page) {
+            EXPECT_EQ(platform.browser_.opened[0], g->settings().privacy_url) << r.what;
+        }
         // Paused means everything else stands still and is out of sight.
         EXPECT_EQ(rt().count("solid") == 0, c.pause == 1) << r.what;
     }
@@ -131,9 +150,19 @@ TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
     g->state().coins = 40;
     g->state().lives = 1;
     const auto id = control().id();
+    const auto hero_id = rt().first("player")->id();
+    const int lying = rt().count("coin");
+    ASSERT_GT(lying, 0);
+    rt().first("coin")->destroy();  // as if collected
+    frame();
+    ASSERT_EQ(rt().count("coin"), lying - 1);
     press(rt::key::f12);
     EXPECT_EQ(rt().scene_name(), "Level1_1");
     EXPECT_EQ(control().id(), id);
+    // The level itself starts over: a new hero, and the collected coin is back.
+    ASSERT_NE(rt().first("player"), nullptr);
+    EXPECT_NE(rt().first("player")->id(), hero_id);
+    EXPECT_EQ(rt().count("coin"), lying);
     EXPECT_EQ(g->state().score, 1200);
     EXPECT_EQ(g->state().coins, 40);
     EXPECT_EQ(g->state().lives, 1);
@@ -147,6 +176,7 @@ TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
 }
 
 TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {
+    const auto hero_id = rt().first("player")->id();
     press(rt::key::enter);
     press(rt::key::f12);
     frame();
@@ -155,6 +185,8 @@ TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {
     press(rt::key::enter);
     EXPECT_EQ(control().pause, 0);
     EXPECT_GT(rt().count("solid"), 0);
+    ASSERT_NE(rt().first("player"), nullptr);
+    EXPECT_NE(rt().first("player")->id(), hero_id);  // the restart did happen behind the pause
 }
 
 TEST_F(Controller, ThePauseKeyDoesNothingUntilALevelCodeHasRun) {
@@ -208,13 +240,46 @@ TEST_F(Controller, TwoCoinsTouchedInOneFrameBothCount) {
 }
 
 TEST_F(Controller, TheOnScreenKeysSitInTheirGridCells) {
-    // An 800 x 480 window: cells of 2 x 2 pixels. Space covers the lower right from x 540.
-    rt::RawInput touch;
-    touch.pointers.push_back({1, 545, 470});
-    frame(touch);
-    EXPECT_TRUE(rt().input().key_held(rt::key::space));
+    // The 1200 x 480 window: cells 3 pixels wide and 2 tall. Window pixels, right and bottom
+    // exclusive; space reaches past the window's right edge.
+    const struct Key {
+        const char* name;
+        int key;
+        int left, top, right, bottom;
+    } keys[] = {
+        {"left", rt::key::left, 0, 200, 204, 480},   {"right", rt::key::right, 204, 200, 504, 480},
+        {"space", rt::key::space, 810, 320, 1290, 480}, {"z", rt::key::z, 960, 192, 1200, 320},
+        {"enter", rt::key::enter, 1008, 0, 1200, 96},
+    };
+    const int ww = 1200, wh = 480;
+    auto held_at = [&](int key, int x, int y) {
+        rt::RawInput touch;
+        touch.pointers.push_back({1, x, y});
+        rt().input().begin_frame(touch);
+        const bool held = rt().input().key_held(key);
+        rt().input().begin_frame({});
+        return held;
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        const int r = std::min(k.right, ww) - 1, b = std::min(k.bottom, wh) - 1;
+        // Inside, at all four corners.
+        for (auto [x, y] : {std::pair{k.left, k.top}, {r, k.top}, {k.left, b}, {r, b}}) {
+            EXPECT_TRUE(held_at(k.key, x, y)) << x << ", " << y;
+        }
+        // One pixel outside each edge that lies inside the window.
+        std::vector<std::pair<int, int>> outside{{k.left, k.top - 1}, {r, k.top - 1}};
+        if (k.left > 0) outside.insert(outside.end(), {{k.left - 1, k.top}, {k.left - 1, b}});
+        if (k.right < ww) outside.insert(outside.end(), {{k.right, k.top}, {k.right, b}});
+        if (k.bottom < wh) outside.insert(outside.end(), {{k.left, k.bottom}, {r, k.bottom}});
+        for (auto [x, y] : outside) {
+            if (y < 0) continue;
+            EXPECT_FALSE(held_at(k.key, x, y)) << x << ", " << y;
+        }
+    }
+    // The enter key pauses as the keyboard's does.
     rt::RawInput top_right;
-    top_right.pointers.push_back({2, 790, 10});
+    top_right.pointers.push_back({2, 1190, 10});
     frame(top_right);
     EXPECT_TRUE(rt().input().key_pressed(rt::key::enter));
     EXPECT_EQ(control().pause, 1);

@@ -1,9 +1,12 @@
 // The hero's movement on small rooms built in code (run, coast, jumps, air jumps, fall speed,
 // one-way platforms, ceilings and blocks, walls and scene bounds, platform carry), the moving
-// platforms' turns, the roster through setplayer, and whole levels played from replays.
+// platforms' turns, the roster rows and setplayer, the frozen hero, the hearts and the damage
+// flicker, and whole levels played from replays.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture.hpp"
@@ -319,30 +322,44 @@ TEST_F(HeroStage, TheHeroRidesTheTwoCarryingPlatformsOnly) {
         double px, py;  // the platform
         double m1x, m1y, m2x, m2y;
         bool carries;
+        std::vector<int> held;
+        int frames;
     };
     const std::vector<Case> cases{
-        {"horizontal_192", "platform_zawrot", 300, 400, 236, 400, 600, 400, true},
-        {"vertical_192", "platform_zawrot", 300, 300, 364, 200, 364, 460, true},
-        {"movingp_horizontal", "turnaround", 300, 400, 236, 400, 420, 400, false},
+        {"horizontal_192", "platform_zawrot", 300, 400, 236, 400, 600, 400, true, {}, 200},
+        {"vertical_192", "platform_zawrot", 300, 300, 364, 200, 364, 460, true, {}, 200},
+        {"movingp_horizontal", "turnaround", 300, 400, 236, 400, 420, 400, false, {}, 200},
+        // Its own run on top of the ride, through turns of the platform both ways.
+        {"horizontal_192", "platform_zawrot", 300, 400, 270, 400, 520, 400, true, {right}, 60},
+        {"horizontal_192", "platform_zawrot", 300, 400, 270, 400, 520, 400, true, {left}, 60},
+        {"movingp_horizontal", "turnaround", 300, 400, 236, 400, 420, 400, false, {right}, 15},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.platform);
+        SCOPED_TRACE(testing::Message() << c.platform << (c.held.empty() ? "" : c.held[0] == right ? ", running right" : ", running left"));
         room(false);
         // As in the levels, the hero is placed before the platforms and so moves first.
-        Player* p = hero(1, 350, c.py);
+        Player* p = hero(1, c.held == std::vector<int>{left} ? 450 : 350, c.py);
         rt::Entity* plat = rt().spawn(c.px, c.py, c.platform);
         rt().spawn(c.m1x, c.m1y, c.marker);
         rt().spawn(c.m2x, c.m2y, c.marker);
-        const double dx = p->x - plat->x;
-        for (int i = 0; i < 200; ++i) {
-            frames(1);
+        bool platform_moved_both_ways[2] = {false, false};
+        for (int i = 0; i < c.frames; ++i) {
+            const double x0 = p->x, rel0 = p->x - plat->x;
+            rt().frame(keys(c.held));
             ASSERT_EQ(p->grounded, 1) << "frame " << i;
+            const double ride = plat->x - plat->xprevious;
+            if (ride != 0) platform_moved_both_ways[ride > 0] = true;
             if (c.carries) {
-                ASSERT_DOUBLE_EQ(p->x - plat->x, dx) << "frame " << i;
+                // Relative to the platform the hero moved by its own run alone.
+                ASSERT_NEAR(p->x - plat->x - rel0, p->hsp, 1e-9) << "frame " << i;
                 ASSERT_EQ(p->y, plat->y) << "frame " << i;
             } else {
-                ASSERT_EQ(p->x, 350) << "frame " << i;
+                ASSERT_NEAR(p->x - x0, p->hsp, 1e-9) << "frame " << i;
             }
+        }
+        if (!c.held.empty()) {
+            EXPECT_NE(p->hsp, 0);
+            EXPECT_TRUE(platform_moved_both_ways[0] && platform_moved_both_ways[1]);
         }
     }
 }
@@ -389,14 +406,15 @@ TEST_F(HeroStage, SetplayerPlacesTheChosenHero) {
         double walksp;
         const char* mask;
         const char* idle;
+        double apples_after;  // heroes 1 to 7 start without ammunition; the shooting hero keeps it
     };
     const std::vector<Case> cases{
-        {0, "player", 2, "mask_player", "spr_hero5_idle"},  // creation defaults
-        {1, "player", 2, "mask_player", "spr_hero1_idle"},
-        {6, "player", 7.5, "mask_player128", "spr_hero6_idle"},
-        {7, "player", 7, "mask_player128", "spr_hero7_idle"},
-        {8, "falcino", 2, "mask_player", "spr_hero5_idle"},
-        {9, "falcino", 2, "mask_player", "spr_hero5_idle"},
+        {0, "player", 2, "mask_player", "spr_hero5_idle", 0},  // creation defaults
+        {1, "player", 2, "mask_player", "spr_hero1_idle", 0},
+        {6, "player", 7.5, "mask_player128", "spr_hero6_idle", 0},
+        {7, "player", 7, "mask_player128", "spr_hero7_idle", 0},
+        {8, "falcino", 2, "mask_falcino", "spr_falcino_idle", 5},  // hero 1's physics, looks of its own
+        {9, "falcino", 2, "mask_falcino", "spr_falcino_idle", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "player " << c.player);
@@ -412,7 +430,7 @@ TEST_F(HeroStage, SetplayerPlacesTheChosenHero) {
         EXPECT_EQ(p->walksp, c.walksp);
         EXPECT_EQ(rt().sprites().get(p->mask()).name, c.mask);
         EXPECT_EQ(rt().sprites().get(p->sprite()).name, c.idle);  // standing from the start
-        EXPECT_EQ(game.state().apples, 0);
+        EXPECT_EQ(game.state().apples, c.apples_after);
     }
 }
 
@@ -427,6 +445,174 @@ TEST_F(HeroStage, EveryHeroStandsOnItsFeet) {
         frames(10);
         EXPECT_EQ(p->y, ground_y);
     }
+}
+
+// Where the horizontal platform's move takes the probe onto a vertical platform, that one
+// carries the hero too in the same frame; looked up from the unmoved position, it would not.
+TEST_F(HeroStage, TheVerticalCarryIsLookedUpWhereTheHorizontalOneLeftTheHero) {
+    room(false);
+    Player* p = hero(1, 492, 400);  // near the right end of the first platform
+    rt::Entity* across = rt().spawn(300, 400, "horizontal_192");  // 300..492, moving right
+    rt::Entity* updown = rt().spawn(494, 400, "vertical_192");    // beside it, moving down
+    ASSERT_FALSE(updown->bbox().contains(492, 432));
+    frames(1);
+    ASSERT_EQ(across->x - across->xprevious, 2.5);
+    ASSERT_EQ(updown->y - updown->yprevious, 2);
+    EXPECT_EQ(p->x, 494.5);
+    EXPECT_EQ(p->y, 402);
+}
+
+TEST_F(HeroStage, EveryRosterRowIsCopiedOntoTheHero) {
+    struct Row {
+        double player;
+        double walksp, jumpsp, grav, animsp, jumps, accel;
+        const char* looks;  // the images are looks_idle, _jump, _run, _dead
+        const char* mask;
+    };
+    const std::vector<Row> rows{
+        {1, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero1", "mask_player"},
+        {2, 2.5, -7, 0.4, 0.2, 1, 0.1, "spr_hero2", "mask_player"},
+        {3, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero3", "mask_player"},
+        {4, 2.5, -7, 0.4, 0.2, 1, 0.1, "spr_hero4", "mask_player"},
+        {5, 1.3, -7, 0.4, 0.15, 3, 0.1, "spr_hero5", "mask_player"},
+        {6, 7.5, -26, 1.2, 0.15, 1, 0.4, "spr_hero6", "mask_player128"},
+        {7, 7, -25, 1.4, 0.15, 1, 0.4, "spr_hero7", "mask_player128"},
+        // Not in the roster: hero 1's physics, hero 5's images, the type's own mask.
+        {0, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero5", "mask_player"},
+        {9, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero5", "mask_player"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << "player " << r.player);
+        room();
+        Player* p = hero(r.player, 300);
+        auto name = [&](rt::SpriteId id) { return rt().sprites().get(id).name; };
+        const std::string looks(r.looks);
+        EXPECT_EQ(p->walksp, r.walksp);
+        EXPECT_EQ(p->truesp, r.walksp);
+        EXPECT_EQ(p->jumpsp, r.jumpsp);
+        EXPECT_EQ(p->grav, r.grav);
+        EXPECT_EQ(p->animsp, r.animsp);
+        EXPECT_EQ(p->image_speed, r.animsp);
+        EXPECT_EQ(p->jumps, r.jumps);
+        EXPECT_EQ(p->jumps_used, r.jumps);
+        EXPECT_EQ(p->accel, r.accel);
+        EXPECT_EQ(name(p->spriteidle), looks + "_idle");
+        EXPECT_EQ(name(p->spritejump), looks + "_jump");
+        EXPECT_EQ(name(p->spriterun), looks + "_run");
+        EXPECT_EQ(name(p->spritedead), looks + "_dead");
+        EXPECT_EQ(name(p->mask()), r.mask);
+        EXPECT_EQ(p->death, 0);
+        EXPECT_EQ(p->hero, 1);
+        EXPECT_EQ(p->thrown, 0);
+        EXPECT_EQ(p->stopcontrol, 0);
+        EXPECT_EQ(p->damaged, 0);
+        EXPECT_EQ(p->hp, 3);
+    }
+}
+
+TEST_F(HeroStage, HeroesOfTheSamePhysicsMoveIdenticallyAndOthersDoNot) {
+    // Runs, a held jump, an air jump, a reversal and a coast, one position per frame.
+    const std::vector<std::pair<int, std::vector<int>>> script{
+        {25, {right}}, {12, {right, space}}, {3, {right}}, {1, {right, space}}, {20, {left}}, {40, {}}};
+    auto trace = [&](double n) {
+        room();
+        Player* p = hero(n, 300);
+        std::vector<std::pair<double, double>> out;
+        for (const auto& [count, held] : script)
+            for (int i = 0; i < count; ++i) {
+                rt().frame(keys(held));
+                out.emplace_back(p->x, p->y);
+            }
+        return out;
+    };
+    const auto one = trace(1), two = trace(2), three = trace(3), four = trace(4);
+    EXPECT_EQ(one, three);
+    EXPECT_EQ(two, four);
+    EXPECT_NE(one, two);  // the script does tell physics apart
+    EXPECT_NE(one, trace(5));
+}
+
+TEST_F(HeroStage, AFrozenHeroIgnoresRunAndJumpAndSlidesToAHalt) {
+    struct Case {
+        const char* name;
+        std::vector<int> held;
+    };
+    const std::vector<Case> cases{
+        {"right", {right}}, {"left", {left}}, {"jump", {space}}, {"jump and right", {space, right}}, {"fire", {rt::key::z}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        room();
+        platform.audio_.calls.clear();
+        Player* p = hero(1, 100);
+        frames(20, {right});  // top speed
+        p->stopcontrol = 1;
+        const double x0 = p->x;
+        // Held throughout; pressed in the first frame.
+        for (int i = 0; i < 29; ++i) rt().frame(keys(c.held));
+        EXPECT_NEAR(p->x - x0, 17.06, 0.005);  // as coasting with no key held
+        EXPECT_EQ(p->hsp, 0);
+        EXPECT_EQ(p->y, ground_y);
+        EXPECT_EQ(p->grounded, 1);
+        EXPECT_EQ(platform.audio_.plays("sfx_jump"), 0);
+        EXPECT_EQ(rt().count("bullet"), 0);
+    }
+    // Nor an air jump.
+    room(false);
+    Player* p = hero(1, 300, 200);
+    frames(2);
+    p->stopcontrol = 1;
+    const double vsp = p->vsp;
+    frames(1, {space});
+    EXPECT_NEAR(p->vsp, vsp + p->grav, 1e-9);
+    EXPECT_EQ(p->jumps_used, 1);
+}
+
+TEST_F(HeroStage, TheHeroDrawsItsHeartsAtTheViewTop) {
+    const rt::Color heart{0xff, 0x4a, 0x6a};  // the heart's middle
+    for (double hp : {3.0, 2.0, 1.0}) {
+        SCOPED_TRACE(testing::Message() << hp << " hearts");
+        room();
+        Player* p = hero(1, 300);
+        p->hp = hp;
+        rt().view().x = 350;  // the hero is out of sight below; the hearts stay put on the view
+        rt().view().y = 100;
+        frames(1);
+        for (int i = 0; i < 4; ++i) {
+            const bool drawn = i < hp;
+            EXPECT_EQ(platform.pixel(200 + 50 * i + 16, 3 + 16), drawn ? heart : rt::black) << "heart " << i;
+            EXPECT_EQ(platform.pixel(200 + 50 * i + 2, 3 + 16), rt::black) << "left of heart " << i;  // transparent edge
+        }
+    }
+}
+
+TEST_F(HeroStage, ADamagedHeroIsDrawnOnceAndTwiceInTurn) {
+    room();
+    // Two heroes made in the same frame show the same image; only the first is damaged.
+    Player* hurt = hero(1, 300);
+    Player* well = hero(1, 420);
+    hurt->damaged = 1;
+    rt().view().x = 200;
+    rt().view().y = 200;
+    // Half opacity over black: once gives half the colour, twice three quarters.
+    std::vector<double> ratios;
+    std::vector<double> switches;
+    for (int f = 0; f < 6; ++f) {
+        frames(1);
+        switches.push_back(hurt->vswitch);
+        ASSERT_EQ(well->vswitch, 0);
+        double ratio = -1;
+        for (int dy = 1; dy < 48 && ratio < 0; ++dy)
+            for (int dx = -15; dx < 16 && ratio < 0; ++dx) {
+                const rt::Color w = platform.pixel(220 + dx, 200 - dy), h = platform.pixel(100 + dx, 200 - dy);
+                const int wm = std::max({w.r, w.g, w.b});
+                if (wm >= 160) ratio = static_cast<double>(std::max({h.r, h.g, h.b})) / wm;
+            }
+        ASSERT_GT(ratio, 0) << "frame " << f;
+        ratios.push_back(ratio);
+    }
+    EXPECT_EQ(switches, (std::vector<double>{1, 0, 1, 0, 1, 0}));
+    for (int f = 0; f < 6; ++f) EXPECT_NEAR(ratios[static_cast<size_t>(f)], f % 2 == 0 ? 0.75 : 0.5, 0.02) << "frame " << f;
 }
 
 TEST(WholeLevels, ReplaysEndWithTheHeroAliveOnTheGround) {

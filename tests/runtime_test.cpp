@@ -118,9 +118,10 @@ TEST_F(RuntimeTest, TimersFireOnceNFramesLaterAndStopWhileDeactivated) {
     EXPECT_EQ(p->fired.back(), rt.frame_number());
 }
 
+// Statics: the entity is freed at the end of the frame, before the test can look at it.
+int seen_after_destroy = -1;
+bool end_step_ran = false;
 struct SelfDestroyer : rt::Entity {
-    int seen_after_destroy = -1;
-    bool end_step_ran = false;
     void on_step() override {
         destroy();
         seen_after_destroy = runtime().count(type());  // the rest of the handler still runs
@@ -133,12 +134,13 @@ TEST_F(RuntimeTest, DestroyTakesEffectWhenTheHandlerEnds) {
     auto& s = w.scene("s");
     World::place(s, t, 0, 0);
     auto& rt = w.start();
-    auto* e = static_cast<SelfDestroyer*>(rt.first(t));
+    seen_after_destroy = -1;
+    end_step_ran = false;
     rt.frame({});
-    // Freed at the end of the frame; check through the counts instead of the pointer.
+    EXPECT_EQ(seen_after_destroy, 1);  // still counted after destroy() in its own handler
+    EXPECT_FALSE(end_step_ran);        // but gone before the later handlers of the frame
     EXPECT_EQ(rt.count(t), 0);
     EXPECT_EQ(rt.entity_count(), 0u);
-    (void)e;
 }
 
 struct Spawner : rt::Entity {
@@ -355,24 +357,33 @@ TEST_F(SceneOps, ChangesTakeEffectAtTheEndOfTheFrame) {
     struct Case {
         std::function<void(rt::Runtime&)> op;
         std::string scene;
+        bool restarts = false;
     };
     const std::vector<Case> cases{
         {[](rt::Runtime& r) { r.goto_scene("third"); }, "third"},
         {[](rt::Runtime& r) { r.goto_scene(2); }, "third"},
         {[](rt::Runtime& r) { r.next_scene(); }, "third"},
         {[](rt::Runtime& r) { r.goto_scene("nowhere"); }, "second"},
-        {[](rt::Runtime& r) { r.restart_scene(); }, "second"},
+        {[](rt::Runtime& r) { r.restart_scene(); }, "second", true},
     };
     for (const auto& c : cases) {
         auto& rt = w.start(1);
         asking()->ask = c.op;
         const rt::EntityId before = asking()->id();
+        auto* kept = static_cast<Keeper*>(rt.first(keeper));
+        kept->value = 5;
+        const rt::EntityId keeper_before = kept->id();
+        const bool stays = c.scene == "second" && !c.restarts;
         w.frame();
         EXPECT_EQ(rt.scene_name(), c.scene);
         EXPECT_EQ(rt.count(asker), 1);
-        if (c.scene != "second") {
-            EXPECT_NE(asking()->id(), before);
-        }
+        // Every change but an unknown name makes the scene's entities anew; a restart keeps the keeper.
+        EXPECT_EQ(asking()->id() == before, stays);
+        ASSERT_EQ(rt.count(keeper), 1);
+        auto* keeper_after = static_cast<Keeper*>(rt.first(keeper));
+        const bool keeper_kept = stays || c.restarts;
+        EXPECT_EQ(keeper_after->id() == keeper_before, keeper_kept);
+        EXPECT_EQ(keeper_after->value, keeper_kept ? 5 : 0);
     }
 }
 
