@@ -16,6 +16,8 @@ void shadowed_text(rt::Draw& d, double x, double y, const std::string& s) {
 } // namespace
 
 void TitleCard::on_create() {
+    // Until the hero menu exists, the first hero plays unless the command line chose another.
+    if (gs().player == 0) gs().player = 1;
     // The whole view is the tap target.
     set_mask_rect({-100000, -100000, 100000, 100000});
     depth = -100;
