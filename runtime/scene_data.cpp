@@ -111,26 +111,26 @@ void check_object_properties(const TypeInfo& info, const json& obj, Placement& p
                              std::vector<std::string>& faults) {
     const auto props = raw_properties(obj);
     for (const auto& p : props) {
-        const PropertySpec* spec = nullptr;
+        const PropertySpec* rule = nullptr;
         for (const auto& s : info.properties)
-            if (s.name == p.name) spec = &s;
-        if (!spec) {
+            if (s.name == p.name) rule = &s;
+        if (!rule) {
             faults.push_back(where + ": type " + info.name + " has no property \"" + p.name + "\"");
             continue;
         }
         Properties::Value v;
         v.name = p.name;
-        switch (spec->kind) {
+        switch (rule->kind) {
         case PropertySpec::Kind::number:
             if (!p.value.is_number()) {
                 faults.push_back(where + ": property \"" + p.name + "\" must be a number");
                 continue;
             }
             v.number = p.value.get<double>();
-            if (!std::isfinite(v.number) || v.number < spec->min || v.number > spec->max) {
+            if (!std::isfinite(v.number) || v.number < rule->min || v.number > rule->max) {
                 std::ostringstream m;
-                m << where << ": property \"" << p.name << "\" is " << v.number << ", outside " << spec->min << " to "
-                  << spec->max;
+                m << where << ": property \"" << p.name << "\" is " << v.number << ", outside " << rule->min << " to "
+                  << rule->max;
                 faults.push_back(m.str());
                 continue;
             }
