@@ -51,10 +51,19 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
     } catch (const rt::SceneError& e) {
         faults.push_back(e.what());
     }
-    // A backdrop that names no sprite would silently show nothing: say so now.
-    for (const auto& s : scenes)
+    // A backdrop that names no sprite would silently show nothing, and a tileset image that cannot
+    // be read would stop the game when its scene comes: say so now.
+    for (const auto& s : scenes) {
         if (!s.backdrop.empty() && sprites_.find(s.backdrop) == rt::no_sprite)
             faults.push_back(s.file + ":\n  map property backdrop names the unknown sprite \"" + s.backdrop + "\"");
+        for (const auto& ts : s.tilesets) {
+            try {
+                sprites_.image(platform_, ts.image);
+            } catch (const rt::AssetError& e) {
+                faults.push_back(s.file + ":\n  " + e.what());
+            }
+        }
+    }
 
     if (!faults.empty()) {
         std::string msg;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <unistd.h>
@@ -143,6 +144,32 @@ TEST_F(RealGame, RestartingTheGameClearsTheStateAndStartsAtTheFirstScene) {
     EXPECT_EQ(g->state().unlocked[5], 0);
     EXPECT_EQ(g->state().sounds, 0);
     EXPECT_EQ(rt().count("control"), 0);
+}
+
+TEST(Startup, AMissingAssetStopsTheStartNamingTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("assets_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* part : {"scenes", "sprites", "tilesets"})
+        fs::copy(fs::path(GAME_ASSET_DIR) / part, dir / part, fs::copy_options::recursive);
+    const struct {
+        const char* removed;
+        const char* named;
+    } cases[] = {{"tilesets/green_hd.png", "green_hd.png"}, {"sprites/spr_coin.png", "spr_coin.png"},
+                 {"scenes/manifest.json", "manifest.json"}};
+    for (const auto& c : cases) {
+        const fs::path gone = dir / c.removed, kept = dir / (std::string(c.removed) + ".kept");
+        fs::rename(gone, kept);
+        rt::sdl::HeadlessPlatform platform;
+        try {
+            game::Game g(platform, dir.string(), 1);
+            ADD_FAILURE() << c.removed << " missing, yet the game started";
+        } catch (const game::StartupError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+        fs::rename(kept, gone);
+    }
+    fs::remove_all(dir);
 }
 
 // --- the program itself ---------------------------------------------------------------------------
