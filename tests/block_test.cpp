@@ -34,16 +34,7 @@ struct BlockStage : ::testing::Test {
     rt::Runtime& rt() { return game.runtime(); }
 
     void room(bool hd, bool ground = true) {
-        rt::SceneData s;
-        s.name = "room";
-        s.width = 2000;
-        s.height = scene_h;
-        s.tile_width = s.tile_height = 32;
-        s.start_code = hd ? game::start_code::level_hd : game::start_code::level_low;
-        if (ground) s.terrain.push_back({rt().types().id("solid"), {0, ground_y, 2000, ground_y + 32}});
-        rt().set_scenes({s});
-        rt().start(0);
-        rt().input().begin_frame({});
+        test::start_room(rt(), test::room_data(rt(), 2000, scene_h, hd, ground, ground_y));
         platform.audio_.calls.clear();
         game.state().coins = 0;
         game.state().score = 0;

@@ -54,20 +54,12 @@ struct ContactStage : ::testing::Test {
     // An empty room, with ground at ground_y when asked. A level room holds the controller and
     // the hero's start, as a level file does, so that it restarts like one.
     void room(bool ground = true, bool hd = false, bool level = false) {
-        rt::SceneData s;
-        s.name = "room";
-        s.width = 2000;
-        s.height = room_height;
-        s.tile_width = s.tile_height = 32;
-        s.start_code = hd ? game::start_code::level_hd : game::start_code::level_low;
-        if (ground) s.terrain.push_back({type("solid"), {0, ground_y, s.width, ground_y + 32}});
+        rt::SceneData s = test::room_data(rt(), 2000, room_height, hd, ground, ground_y);
         if (level) {
             test::World::place(s, type("control"), 8, 8);
             test::World::place(s, type("setplayer"), 300, ground_y);
         }
-        rt().set_scenes({s});
-        rt().start(0);
-        rt().input().begin_frame({});
+        test::start_room(rt(), s);
         platform.audio_.calls.clear();
     }
     Player* hero(double n = 1, double x = 300, double y = ground_y) {

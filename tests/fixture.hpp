@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sdl/platforms.hpp"
 
@@ -78,6 +79,26 @@ struct World {
         for (int i = 0; i < n; ++i) runtime->frame(in);
     }
 };
+
+// A room made in code for the real game: `width` x `height` pixels, the start code of the chosen
+// scale, and solid ground at `ground_y` across its width when asked.
+inline rt::SceneData room_data(const rt::Runtime& rt, int width, int height, bool hd, bool ground, long long ground_y) {
+    rt::SceneData s;
+    s.name = "room";
+    s.width = width;
+    s.height = height;
+    s.tile_width = s.tile_height = 32;
+    s.start_code = hd ? game::start_code::level_hd : game::start_code::level_low;
+    if (ground) s.terrain.push_back({rt.types().id("solid"), {0, ground_y, width, ground_y + 32}});
+    return s;
+}
+
+// Makes the room the runtime's only scene and starts it, with nothing held before its first frame.
+inline void start_room(rt::Runtime& rt, const rt::SceneData& s) {
+    rt.set_scenes({s});
+    rt.start(0);
+    rt.input().begin_frame({});
+}
 
 inline rt::RawInput keys(std::initializer_list<int> held) {
     rt::RawInput in;

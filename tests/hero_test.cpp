@@ -39,16 +39,7 @@ struct HeroStage : ::testing::Test {
 
     // An empty room; `ground` lays solid ground at ground_y across its whole width.
     void room(bool ground = true, bool hd = false, int w = 2000, int h = 1000) {
-        rt::SceneData s;
-        s.name = "room";
-        s.width = w;
-        s.height = h;
-        s.tile_width = s.tile_height = 32;
-        s.start_code = hd ? game::start_code::level_hd : game::start_code::level_low;
-        if (ground) s.terrain.push_back({type("solid"), {0, ground_y, w, ground_y + 32}});
-        rt().set_scenes({s});
-        rt().start(0);
-        rt().input().begin_frame({});  // nothing held before the room's first frame
+        test::start_room(rt(), test::room_data(rt(), w, h, hd, ground, ground_y));
     }
     // Terrain or an object with a rectangle of its own, relative to its position.
     rt::Entity* put(const char* kind, double x, double y, rt::IRect r) {
