@@ -1,7 +1,7 @@
 #pragma once
 // `muzyka`: starts the music when its scene starts, looping, and switches the sound on in the
 // game state. A level designer may name another piece with the `track` property.
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

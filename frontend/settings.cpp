@@ -22,7 +22,7 @@ bool hex_digits(const std::string& s, size_t n) {
 
 } // namespace
 
-Settings Settings::load(const std::string& path, std::vector<std::string>& warnings) {
+Settings load_settings(const std::string& path, std::vector<std::string>& warnings) {
     Settings s;
     std::ifstream in(path);
     if (!in) return s;

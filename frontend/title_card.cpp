@@ -2,25 +2,18 @@
 
 #include <cmath>
 
-#include "../game/bindings.hpp"
+#include "../core/bindings.hpp"
+#include "../core/depth.hpp"
+#include "../core/text.hpp"
 
 namespace game {
-
-namespace {
-constexpr rt::Color shadow{41, 17, 23};
-
-void shadowed_text(rt::Draw& d, double x, double y, const std::string& s) {
-    d.text_view(x, y, s, shadow);
-    d.text_view(x - 1, y - 1, s, rt::white);
-}
-} // namespace
 
 void TitleCard::on_create() {
     // Until the hero menu exists, the first hero plays unless the command line chose another.
     if (gs().player == 0) gs().player = 1;
     // The whole view is the tap target.
     set_mask_rect({-100000, -100000, 100000, 100000});
-    depth = -100;
+    depth = depth::title;
 }
 
 void TitleCard::on_step() {

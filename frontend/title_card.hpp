@@ -1,7 +1,7 @@
 #pragma once
 // A simple title screen until the menus arrive: the game's name and how to begin. Space, enter, a
 // pad's face button or a tap goes on to the next scene.
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "../runtime/trace.hpp"
-#include "bindings.hpp"
+#include "../core/bindings.hpp"
+#include "../core/depth.hpp"
+#include "../core/text.hpp"
 
 namespace game {
 
 namespace {
-
-constexpr rt::Color shadow{41, 17, 23};
 
 // On-screen keys, in cells of the 400 x 240 touch grid.
 struct TouchKey {
@@ -45,7 +45,7 @@ std::string whole(double v) {
 
 void LevelController::on_create() {
     persistent_on_restart = true;
-    depth = -900000;  // over the level, under the wipes
+    depth = depth::controller;
 
     // 1. The touch grid.
     const auto& platform = runtime().platform();
@@ -66,12 +66,7 @@ void LevelController::on_create() {
     fadein = 0;
     gs().apples = 0;
     // 4. The menu.
-    menu_main = {"Resume", "Quit to title", "Privacy Policy"};
-    menu_options = {"Yes", "No"};
-    selector = 1;
-    menusize = 3;
-    optionssize = 2;
-    submenu = 0;
+    set_lists({"Resume", "Quit to title", "Privacy Policy"}, {"Yes", "No"});
     menux = 145;
     menuy = 100;
     wait = 0;
@@ -122,26 +117,23 @@ void LevelController::on_step() {
     if (pause == 1) {
         if (up) {
             play("sfx_beep");
-            if (selector > 1) --selector;
+            cursor_up();
         }
         if (down) {
             play("sfx_beep");
-            if (selector < menusize) ++selector;
+            cursor_down();
         }
         if (choose && submenu == 0 && wait == 0) {
             if (selector == 1) {
                 resume_level();
             } else if (selector == 2) {
-                submenu = 1;
-                selector = 1;
-                menusize = optionssize;
+                show_options();
                 play("sfx_coin");
             } else if (selector == 3) {
                 runtime().platform().browser().open_url(game().settings().privacy_url);
                 play("sfx_coin");
             }
-            wait = 1;
-            set_timer(wait_timer, wait_frames);
+            lock(*this);
         }
         // Runs after the main list's choice in the same frame; its lock keeps that press from also
         // answering "Yes".
@@ -149,13 +141,10 @@ void LevelController::on_step() {
             if (selector == 1) {
                 runtime().restart_game();
             } else if (selector == 2) {
-                submenu = 0;
-                selector = 1;
-                menusize = 3;
+                show_main();
                 play("sfx_coin");
             }
-            wait = 1;
-            set_timer(wait_timer, wait_frames);
+            lock(*this);
         }
     }
 
@@ -174,9 +163,7 @@ void LevelController::on_step() {
     }
 }
 
-void LevelController::on_timer(int id) {
-    if (id == wait_timer) wait = 0;
-}
+void LevelController::on_timer(int id) { MenuModel::on_timer(id); }
 
 void LevelController::on_key(int key) {
     if (key == bind::restart_scene.key) runtime().restart_scene();
@@ -207,21 +194,16 @@ void LevelController::draw_pause_menu() {
     d.rect_view(0, 0, d.view_width(), d.view_height(), rt::black);
     // "PAUSE" is written in whatever font is in effect: the display's, from the last frame.
     if (hd) {
-        d.text_view(550, 300, "PAUSE", shadow);
-        d.text_view(549, 299, "PAUSE", rt::white);
+        shadowed_text(d, 550, 300, "PAUSE");
     } else {
-        d.text_view(170, 96, "PAUSE", shadow);
-        d.text_view(169, 95, "PAUSE", rt::white);
+        shadowed_text(d, 170, 96, "PAUSE");
     }
     const rt::SpriteId font = runtime().sprites().find(hd ? "font_impact" : "pstart");
     if (font != rt::no_sprite) d.set_font(font);
     for (int i = 1; i <= static_cast<int>(menusize); ++i) {
-        const std::string& row = submenu == 0 ? menu_main[static_cast<size_t>(i - 1)] : menu_options[static_cast<size_t>(i - 1)];
-        d.text_view(ox + 1, oy + spacing * i + 1, row, shadow);
-        d.text_view(ox, oy + spacing * i, row, rt::white);
+        shadowed_text(d, ox + 1, oy + spacing * i + 1, row(i));
     }
-    d.text_view(ox - cursor + 1, oy + spacing * selector + 1, ">", shadow);
-    d.text_view(ox - cursor, oy + spacing * selector, ">", rt::white);
+    shadowed_text(d, ox - cursor + 1, oy + spacing * selector + 1, ">");
 }
 
 // The display's places are made for a view about 1200 pixels wide. A narrower view (the
@@ -239,10 +221,7 @@ void LevelController::draw_display() {
     if (!full && small != rt::no_sprite) d.set_font(small);
     const double gap = full ? 0 : 6;
 
-    auto text = [&](double at, double row, const std::string& s) {
-        d.text_view(at + 1, row + 1, s, shadow);
-        d.text_view(at, row, s, rt::white);
-    };
+    auto text = [&](double at, double row, const std::string& s) { shadowed_text(d, at + 1, row + 1, s); };
     const double row = full ? text_y : narrow_second_row;
     const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
                       score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);
@@ -269,9 +248,7 @@ void LevelController::trace(rt::TraceWriter& out) const {
     out.field("ingame", ingame);
     out.field("pause", pause);
     out.field("fadein", fadein);
-    out.field("submenu", submenu);
-    out.field("selector", selector);
-    out.field("wait", wait);
+    trace_menu(out);
 }
 
 } // namespace game

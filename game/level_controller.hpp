@@ -4,30 +4,18 @@
 // starts the reveal wipe when asked, draws the heads-up display, the pause screen and the touch
 // overlay, and restarts the scene on F12 and the game on F11. It is the one entity that outlives a
 // restart of its scene, so lives, score, coins and a pending reveal request carry over a death.
-#include <array>
-#include <string>
-
-#include "game.hpp"
+#include "../core/actor.hpp"
+#include "../core/menu.hpp"
 
 namespace game {
 
-class LevelController : public Actor {
+class LevelController : public Actor, public MenuModel {
 public:
-    static constexpr int wait_timer = 1;  // clears the menu lock
-    static constexpr int wait_frames = 2;
-
     double gridwidth = 0, gridheight = 0;  // one cell of the 400 x 240 touch grid, in window pixels
     double ingame = 0;   // 1 while a level is played; the level's start code sets it
     double pause = 0;
     double fadein = 0;   // 1 asks for a reveal wipe
-    std::array<std::string, 3> menu_main{};
-    std::array<std::string, 2> menu_options{};
-    double submenu = 0;  // 0: the main list is on show, 1: the confirmation list
-    double selector = 1;
-    double menusize = 3;
-    double optionssize = 2;
     double menux = 145, menuy = 100;
-    double wait = 0;     // 1: menu choices are locked
     double touchscreen = 0;
 
     void on_create() override;

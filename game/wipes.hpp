@@ -5,7 +5,8 @@
 //    stays until the scene changes.
 //  - `fadein` (reveal): the view starts black and the band's edge moves right, uncovering the
 //    picture, until the edge reaches the view's width; then the wipe removes itself.
-#include "game.hpp"
+#include "../core/actor.hpp"
+#include "../core/depth.hpp"
 
 namespace game {
 
@@ -19,7 +20,7 @@ public:
     double rectend = 0;    // moving side (the edge)
     double spd = edge_speed;
 
-    Wipe() { depth = -1000000; }  // over the level and its display
+    Wipe() { depth = depth::wipe; }
     void on_draw() override;
     void trace(rt::TraceWriter& out) const override;
 

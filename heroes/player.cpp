@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../enemies/enemy_base.hpp"
-#include "../game/bindings.hpp"
-#include "../level/block_base.hpp"
+#include "../core/enemy.hpp"
+#include "../core/bindings.hpp"
+#include "../core/bumpable.hpp"
 #include "../level/spring.hpp"
 #include "../runtime/trace.hpp"
 #include "roster.hpp"

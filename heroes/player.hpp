@@ -6,8 +6,8 @@
 // of three hits or a fall out of the level. Its physics and looks come from the roster.
 #include <string>
 
-#include "../game/game.hpp"
-#include "body.hpp"
+#include "../core/actor.hpp"
+#include "../core/run_jump_body.hpp"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // The dead hero `player_death`: the hero's dead image jumps up and falls off the screen through
 // everything. A while later it closes the picture and asks for an advert, and later still it takes
 // a life and restarts the level. With no lives left it just restarts: there is no game over.
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // `setplayer` marks where a level's hero starts: it puts the chosen hero there and goes away.
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 // own step handler.
 #include <string_view>
 
-#include "block_base.hpp"
+#include "../core/bumpable.hpp"
 
 namespace game {
 

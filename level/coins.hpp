@@ -2,7 +2,7 @@
 // Coins lying in a level. A hero touching one collects it at once: a coin sound (restarted, so
 // quick pickups do not pile up), one coin and 100 points. The low-resolution coin also leaves a
 // sparkle. The level controller turns every 100 coins into a life.
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

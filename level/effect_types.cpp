@@ -5,6 +5,7 @@
 
 #include "coins.hpp"
 #include "effects.hpp"
+#include "../core/depth.hpp"
 
 namespace game {
 
@@ -34,7 +35,7 @@ void Effect::on_create() {
     set_sprite(std::string(settings_->sprite));
     image_speed = settings_->image_speed;
     image_index = 0;
-    depth = -10;
+    depth = depth::effect;
     if (settings_->kind == EffectKind::coin) {
         // The check runs by the game's scale, not by the effect's art: a low-resolution coin block
         // in an HD level still pays the large hero under it.

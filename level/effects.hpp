@@ -4,7 +4,7 @@
 // from its row in effect_types.cpp.
 #include <string_view>
 
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

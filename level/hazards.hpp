@@ -1,7 +1,7 @@
 #pragma once
 // Spikes (`kolce`, and `kolce_hd` for the high-resolution levels): a hero touching them takes a
 // hit. They have no code of their own beyond their look; the hero's step decides the harm.
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 // position in its step handler.
 #include <string_view>
 
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The spring: it rests compressed on its first frame; a hero touching it is thrown up (the hero
 // decides how far) and sets the spring going, which plays its animation once and rests again.
-#include "../game/game.hpp"
+#include "../core/actor.hpp"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "heroes/player.hpp"
 #include "level/blocks.hpp"
 #include "level/effects.hpp"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "enemies/enemy_base.hpp"
+#include "core/enemy.hpp"
 #include "fixture.hpp"
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "game/level_controller.hpp"
 #include "heroes/player.hpp"
-#include "level/block_base.hpp"
+#include "core/bumpable.hpp"
 
 namespace {
 

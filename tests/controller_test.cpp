@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "game/level_controller.hpp"
 #include "runtime/sdl/platforms.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "runtime/sdl/platforms.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sdl/platforms.hpp"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <unistd.h>
 
-#include "game/bindings.hpp"
-#include "game/game.hpp"
+#include "core/bindings.hpp"
+#include "app/game.hpp"
 #include "game/level_controller.hpp"
 #include "runtime/sdl/platforms.hpp"
 

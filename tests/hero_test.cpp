@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "heroes/player.hpp"
-#include "level/block_base.hpp"
+#include "core/bumpable.hpp"
 #include "level/platforms.hpp"
 #include "runtime/replay.hpp"
 

@@ -1,7 +1,7 @@
 // The music entity: the piece loops at low priority and is never started twice over itself.
 #include <gtest/gtest.h>
 
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "runtime/sdl/platforms.hpp"
 
 namespace {

@@ -21,7 +21,7 @@ TEST(Settings, GoodValuesAreTakenAndBadOnesReportedWithTheirDefault) {
                            "colour = blue\n"
                            "broken line\n";
     std::vector<std::string> warnings;
-    const game::Settings s = game::Settings::load(path, warnings);
+    const game::Settings s = game::load_settings(path, warnings);
     const game::Settings defaults;
     EXPECT_EQ(s.privacy_url, "https://example.org/p");
     EXPECT_EQ(s.store_url_1, defaults.store_url_1);
@@ -40,7 +40,7 @@ TEST(Settings, GoodValuesAreTakenAndBadOnesReportedWithTheirDefault) {
 
 TEST(Settings, AMissingFileGivesTheDefaults) {
     std::vector<std::string> warnings;
-    const game::Settings s = game::Settings::load("/nonexistent/settings.ini", warnings);
+    const game::Settings s = game::load_settings("/nonexistent/settings.ini", warnings);
     EXPECT_EQ(s.privacy_url, game::Settings{}.privacy_url);
     EXPECT_TRUE(warnings.empty());
 }

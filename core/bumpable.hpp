@@ -1,7 +1,7 @@
 #pragma once
 // What every kind of `block` is: something a run-and-jump body can bump from below. The bumper
 // only raises the flag; the block itself, and whatever stands on it, react to it.
-#include "../game/game.hpp"
+#include "actor.hpp"
 
 namespace game {
 

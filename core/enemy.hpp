@@ -2,7 +2,7 @@
 // What every enemy is, whatever its body: the fields by which it is killed and hurt. Whoever kills
 // an enemy only sets its `death`; the enemy leaves its remains and removes itself at the end of
 // its own next step.
-#include "../game/game.hpp"
+#include "actor.hpp"
 
 namespace game {
 

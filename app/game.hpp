@@ -1,6 +1,7 @@
 #pragma once
 // The game on top of the runtime: its entity types, its assets, the game state and the scene
-// start codes. One Game lives for the whole run.
+// start codes. One Game lives for the whole run. Only the command line and the tests use it; the
+// entity types reach the game through the host interface of the core.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,7 +10,8 @@
 #include "../runtime/assets.hpp"
 #include "../frontend/settings.hpp"
 #include "../runtime/runtime.hpp"
-#include "game_state.hpp"
+#include "../core/actor.hpp"
+#include "../core/game_state.hpp"
 
 namespace game {
 
@@ -24,7 +26,7 @@ inline constexpr const char* level_hd = "level_hd";
 inline constexpr const char* level_low = "level_low";
 } // namespace start_code
 
-class Game : public rt::Host {
+class Game : public GameHost {
 public:
     // Loads every asset and scene from `asset_dir`. Throws StartupError with a message naming each
     // file and fault.
@@ -32,11 +34,12 @@ public:
     ~Game() override;
 
     rt::Runtime& runtime() { return *runtime_; }
-    GameState& state() { return state_; }
+    GameState& state() override { return state_; }
     const GameState& state() const { return state_; }
+    const Settings& settings() const override { return settings_; }
+    const TypeIds& ids() const override { return ids_; }
     rt::Platform& platform() { return platform_; }
     const std::vector<std::string>& warnings() const { return warnings_; }
-    const Settings& settings() const { return settings_; }
 
     // Starts the run on a scene (by default the first in scene order).
     void start(const std::string& scene = {});
@@ -56,21 +59,12 @@ private:
     rt::SpriteBank sprites_;
     GameState state_;
     Settings settings_;
+    TypeIds ids_;
     std::unique_ptr<rt::Runtime> runtime_;
     std::vector<std::string> warnings_;
 };
 
 // Every entity type of the game, one line each (entity_types.cpp).
 void register_entity_types(rt::TypeRegistry& types);
-
-// The base of the game's entity types: the runtime's entity with the game around it.
-class Actor : public rt::Entity {
-public:
-    Game& game() const { return static_cast<Game&>(runtime().host()); }
-    GameState& gs() const { return game().state(); }
-    void play(const std::string& sound, int priority = 10, bool loop = false) const {
-        runtime().audio().play(sound, priority, loop);
-    }
-};
 
 } // namespace game

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "../runtime/scene_data.hpp"
-#include "level_controller.hpp"
+#include "../game/level_controller.hpp"
 
 namespace game {
 
@@ -20,7 +20,12 @@ const std::vector<std::string>& Game::sound_names() {
 Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed) : platform_(platform) {
     register_entity_types(types_);
     std::vector<std::string> faults;
-    settings_ = Settings::load(asset_dir + "/settings.ini", warnings_);
+    try {
+        ids_ = TypeIds::resolve(types_);
+    } catch (const std::out_of_range& e) {
+        throw StartupError(e.what());
+    }
+    settings_ = load_settings(asset_dir + "/settings.ini", warnings_);
 
     try {
         sprites_.load_index(platform_, asset_dir + "/sprites");
@@ -99,7 +104,7 @@ void Game::on_scene_start(const std::string& code) {
 
 void Game::set_ingame() {
     // Without a controller there is nothing to allow pausing in.
-    if (auto* c = static_cast<LevelController*>(runtime_->first("control"))) c->ingame = 1;
+    if (auto* c = static_cast<LevelController*>(runtime_->first(ids_.control))) c->ingame = 1;
 }
 
 void Game::on_game_restart() { state_.clear(); }

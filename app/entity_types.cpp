@@ -14,8 +14,8 @@
 #include "../level/spring.hpp"
 #include "../runtime/runtime.hpp"
 #include "game.hpp"
-#include "level_controller.hpp"
-#include "wipes.hpp"
+#include "../game/level_controller.hpp"
+#include "../game/wipes.hpp"
 
 namespace game {
 

@@ -1,0 +1,10 @@
+#pragma once
+// Draw depths: larger is drawn earlier, further back. Everything else stands at 0.
+namespace game::depth {
+
+inline constexpr double wipe = -1000000;      // over everything
+inline constexpr double controller = -900000; // the display and pause screen, under the wipes
+inline constexpr double title = -100;
+inline constexpr double effect = -10;         // sparks, coin effects and brick pieces over the level
+
+} // namespace game::depth

@@ -1,0 +1,37 @@
+#include "type_ids.hpp"
+
+namespace game {
+
+TypeIds TypeIds::resolve(const rt::TypeRegistry& types) {
+    TypeIds ids;
+    struct Name {
+        const char* name;
+        rt::TypeId TypeIds::*id;
+    };
+    static constexpr Name names[] = {
+        {"solid", &TypeIds::solid},
+        {"oneway", &TypeIds::oneway},
+        {"block", &TypeIds::block},
+        {"npc", &TypeIds::npc},
+        {"npc_ptak", &TypeIds::npc_ptak},
+        {"kolce", &TypeIds::kolce},
+        {"red_rura", &TypeIds::red_rura},
+        {"skorupiak_death", &TypeIds::skorupiak_death},
+        {"pancernik_death", &TypeIds::pancernik_death},
+        {"bullet", &TypeIds::bullet},
+        {"player", &TypeIds::player},
+        {"falcino", &TypeIds::falcino},
+        {"player_death", &TypeIds::player_death},
+        {"control", &TypeIds::control},
+        {"fadeout", &TypeIds::fadeout},
+        {"fadein", &TypeIds::fadein},
+        {"spring", &TypeIds::spring},
+        {"sparks", &TypeIds::sparks},
+        {"horizontal_192", &TypeIds::horizontal_192},
+        {"vertical_192", &TypeIds::vertical_192},
+    };
+    for (const auto& n : names) ids.*n.id = types.id(n.name);
+    return ids;
+}
+
+} // namespace game
