@@ -1,5 +1,6 @@
-// Every entity type of the game, one line each, with the types it is a kind of. The scene loader
-// finds the types that level files name here, and so does a reader.
+// Every entity type of the game, with the types it is a kind of: one line each, or one line per
+// family whose rows name its types. The scene loader finds the types that level files name here,
+// and so does a reader.
 #include "../frontend/music.hpp"
 #include "../frontend/title_card.hpp"
 #include "../heroes/falcino.hpp"
@@ -18,6 +19,13 @@
 #include "../game/wipes.hpp"
 
 namespace game {
+
+namespace {
+std::vector<std::string> kind_of(std::string_view parent) {
+    if (parent.empty()) return {};
+    return {std::string(parent)};
+}
+} // namespace
 
 void register_entity_types(rt::TypeRegistry& t) {
     // Categories: types without code of their own that others are kinds of.
@@ -43,41 +51,26 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add<SetPlayer>("setplayer");  // where the level's hero starts
     t.add<PlayerDeath>("player_death");  // the dead hero: its fall, then the restart
 
-    // Moving platforms and their turn markers.
-    t.add<MovingPlatform>("horizontal_192", {"solid"});  // carries the hero
-    t.add<MovingPlatform>("vertical_192", {"solid"});    // carries the hero
-    t.add<MovingPlatform>("movingp", {"solid"});
-    t.add<MovingPlatform>("movingp_horizontal", {"solid"});
-    t.add<TurnMarker>("platform_zawrot");  // turns horizontal_192 and vertical_192
-    t.add<TurnMarker>("turnaround");       // turns movingp and movingp_horizontal
+    // The families below are tables of settings rows, each row naming its type: the types are
+    // listed in the tables beside their classes.
 
-    // Coins and effects.
-    t.add<Coin>("coin").touches({"player"});    // leaves a sparkle
-    t.add<Coin>("coinhd").touches({"player"});  // high-resolution coin, no sparkle
-    t.add<Effect>("sparks");
-    t.add<Effect>("hit");
-    t.add<Effect>("coinup");    // pays the hero under a bumped coin block
-    t.add<Effect>("coinuphd");
+    // Moving platforms (level/platform_types.cpp) and their turn markers.
+    for (const auto& row : platform_rows()) t.add_row<MovingPlatform>(row, {"solid"});
+    for (const auto& row : turn_marker_rows()) t.add_row<TurnMarker>(row);
 
-    // Springs and spikes.
-    t.add<Spring>("spring");
-    t.add<Spring>("spring_hd", {"spring"});  // high-resolution spring
-    t.add<Spikes>("kolce");
-    t.add<Spikes>("kolce_hd", {"kolce"});  // high-resolution spikes
+    // Coins (level/coins.cpp) and effects (level/effect_types.cpp).
+    for (const auto& row : coin_rows()) t.add_row<Coin>(row).touches({"player"});
+    for (const auto& row : effect_rows()) t.add_row<Effect>(row);
 
-    // Blocks: bumped from below; the bricks break on a shot's touch too.
-    t.add<Block>("brick", {"block"}).touches({"bullet"});
-    t.add<Block>("brickhd", {"block"}).touches({"bullet"});
-    t.add<Block>("plaza", {"block"}).touches({"bullet"});        // beach brick
-    t.add<Block>("block_snieg", {"block"}).touches({"bullet"});  // snow brick
-    t.add<Block>("coinblock", {"block"});
-    t.add<Block>("coinblockhd", {"block"});
-    t.add<Block>("plaza_blockhd", {"block"});  // unbreakable, bounces
-    t.add<Block>("empty", {"block"});          // a used-up coin block
-    t.add<Block>("emtpyhd", {"block"});        // a used-up coin block, HD
-    t.add<Effect>("brokenblock");              // a brick's piece
-    t.add<Effect>("brokenblock_plaza");
-    t.add<Effect>("brokenblock_jaskinia");
+    // Springs and spikes (level/spring.cpp, level/hazards.cpp).
+    for (const auto& row : spring_rows()) t.add_row<Spring>(row, kind_of(row.kind_of));
+    for (const auto& row : spike_rows()) t.add_row<Spikes>(row, kind_of(row.kind_of));
+
+    // Blocks (level/block_types.cpp): bumped from below; the bricks break on a shot's touch too.
+    for (const auto& row : block_rows()) {
+        auto type = t.add_row<Block>(row, {"block"});
+        if (row.bump == BlockBump::breaks) type.touches({"bullet"});
+    }
 
     // Front end.
     t.add<TitleCard>("title_card").pointer();

@@ -46,6 +46,11 @@ std::string whole(double v) {
 void LevelController::on_create() {
     persistent_on_restart = true;
     depth = depth::controller;
+    const auto& sprites = runtime().sprites();
+    font_impact_ = sprites.find("font_impact");
+    pstart_ = sprites.find("pstart");
+    spr_buttons_ = sprites.find("spr_buttons");
+    spr_moneta_gora_ = sprites.find("spr_moneta_gora");
 
     // 1. The touch grid.
     const auto& platform = runtime().platform();
@@ -158,7 +163,7 @@ void LevelController::on_step() {
     // 6. A reveal asked for by another entity. When the scene is about to restart (the dead hero
     // asks for both in one frame), the wipe waits for the restarted scene, which it is to uncover.
     if (fadein == 1 && !runtime().scene_change_pending()) {
-        runtime().spawn(x, y, "fadein");
+        runtime().spawn(x, y, ids().fadein);
         fadein = 0;
     }
 }
@@ -176,7 +181,7 @@ void LevelController::on_draw() {
     if (touchscreen == 1) {
         // The overlay is drawn for the 400 x 240 touch grid; stretch it over the view like the keys.
         auto& d = runtime().draw();
-        const rt::SpriteId overlay = runtime().sprites().find("spr_buttons");
+        const rt::SpriteId overlay = spr_buttons_;
         if (overlay != rt::no_sprite) {
             const auto& sp = runtime().sprites().get(overlay);
             d.sprite_view(overlay, 0, 0, 0,
@@ -198,7 +203,7 @@ void LevelController::draw_pause_menu() {
     } else {
         shadowed_text(d, 170, 96, "PAUSE");
     }
-    const rt::SpriteId font = runtime().sprites().find(hd ? "font_impact" : "pstart");
+    const rt::SpriteId font = hd ? font_impact_ : pstart_;
     if (font != rt::no_sprite) d.set_font(font);
     for (int i = 1; i <= static_cast<int>(menusize); ++i) {
         shadowed_text(d, ox + 1, oy + spacing * i + 1, row(i));
@@ -212,20 +217,18 @@ void LevelController::draw_pause_menu() {
 // scaled with it, so every figure stays on screen and legible.
 void LevelController::draw_display() {
     auto& d = runtime().draw();
-    const rt::SpriteId font = runtime().sprites().find("font_impact");
-    if (font != rt::no_sprite) d.set_font(font);
+    if (font_impact_ != rt::no_sprite) d.set_font(font_impact_);
     const double w = d.view_width();
     const bool full = w >= full_display_width;
     const double k = full ? 1 : w / full_display_reference;
-    const rt::SpriteId small = runtime().sprites().find("pstart");
-    if (!full && small != rt::no_sprite) d.set_font(small);
+    if (!full && pstart_ != rt::no_sprite) d.set_font(pstart_);
     const double gap = full ? 0 : 6;
 
     auto text = [&](double at, double row, const std::string& s) { shadowed_text(d, at + 1, row + 1, s); };
     const double row = full ? text_y : narrow_second_row;
     const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
                       score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);
-    const rt::SpriteId icon = runtime().sprites().find("spr_moneta_gora");
+    const rt::SpriteId icon = spr_moneta_gora_;
     const double icon_w = icon != rt::no_sprite ? runtime().sprites().get(icon).frame_width * k : 0;
 
     // Where each goes: the fixed places on a full view; on a narrow one, scaled and pushed right

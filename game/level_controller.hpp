@@ -30,6 +30,10 @@ private:
     void resume_level();
     void draw_pause_menu();
     void draw_display();
+
+    // Art that may be missing: each is drawn only where it exists.
+    rt::SpriteId font_impact_ = rt::no_sprite, pstart_ = rt::no_sprite;
+    rt::SpriteId spr_buttons_ = rt::no_sprite, spr_moneta_gora_ = rt::no_sprite;
 };
 
 } // namespace game

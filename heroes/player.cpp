@@ -83,11 +83,14 @@ void Player::set_motion_and_looks(const std::string& looks, const std::string& m
     spriterun = sprites.id(looks + "_run");
     spritedead = sprites.id(looks + "_dead");
     set_mask(sprites.id(mask));
+    spr_charge_ = sprites.id("spr_charge");
+    spr_charged2_ = sprites.id("spr_charged2");
+    spr_serce_ = sprites.id("spr_serce");
 }
 
 void Player::settle() {
     // 5. Standing or in the air
-    if (overlaps_at(x, y + 1, "solid")) {
+    if (overlaps_at(x, y + 1, ids().solid)) {
         grounded = 1;
         set_sprite(spriteidle);
     } else {
@@ -103,8 +106,8 @@ void Player::on_timer(int id) {
 }
 
 void Player::on_step() {
-    const rt::TypeId solid = runtime().types().id("solid");
-    const rt::TypeId oneway = runtime().types().id("oneway");
+    const rt::TypeId solid = ids().solid;
+    const rt::TypeId oneway = ids().oneway;
 
     // 1. Input
     const rt::Input& in = runtime().input();
@@ -201,7 +204,7 @@ void Player::on_step() {
 
     // 21. Ceiling: one block overhead is bumped; a one-way platform is risen through
     if (vsp < 0 && overlaps_at(x, y + vsp, solid) && !overlaps_at(x, y + vsp, oneway)) {
-        if (rt::Entity* b = entity_at(x, y + vsp, "block")) static_cast<Bumpable*>(b)->breakbrick = 1;
+        if (rt::Entity* b = entity_at(x, y + vsp, ids().block)) static_cast<Bumpable*>(b)->breakbrick = 1;
         step_until_contact(0, -1, solid);
         vsp = 0;
     }
@@ -287,7 +290,7 @@ void Player::stomp(rt::Entity& victim, double points) {
 
 // Positions are at the feet, so a falling hero whose feet are above a walker's stomps it.
 void Player::stomp_or_hurt_by_ground_enemies() {
-    rt::Entity* e = entity_at(x, y, "npc");
+    rt::Entity* e = entity_at(x, y, ids().npc);
     if (!e) return;
     if (e->y > y && vsp > 0) {
         stomp(*e, stomp_points);
@@ -299,7 +302,7 @@ void Player::stomp_or_hurt_by_ground_enemies() {
 
 // A flyer's position is near the top of its figure: it is stomped when that lies above the feet.
 void Player::stomp_or_hurt_by_flyers() {
-    rt::Entity* e = entity_at(x, y, "npc_ptak");
+    rt::Entity* e = entity_at(x, y, ids().npc_ptak);
     if (!e) return;
     if (e->y < y && vsp > 0)
         stomp(*e, stomp_points);
@@ -309,7 +312,7 @@ void Player::stomp_or_hurt_by_flyers() {
 
 // A shell touched any other way than from above does nothing to the hero.
 void Player::stomp_shells() {
-    for (const char* shell : {"skorupiak_death", "pancernik_death"}) {
+    for (const rt::TypeId shell : {ids().skorupiak_death, ids().pancernik_death}) {
         rt::Entity* e = entity_at(x, y, shell);
         if (e && e->y > y && vsp > 0) stomp(*e, shell_points);
     }
@@ -317,7 +320,7 @@ void Player::stomp_shells() {
 
 // Again in every frame of the touch; the spring plays its animation once and rests by itself.
 void Player::launch_from_springs() {
-    rt::Entity* s = entity_at(x, y, "spring");
+    rt::Entity* s = entity_at(x, y, ids().spring);
     if (!s) return;
     s->image_speed = Spring::bounce_speed;
     play("sfx_spring");
@@ -327,7 +330,7 @@ void Player::launch_from_springs() {
 
 // A block bumped from below by someone else while the hero stands on it.
 void Player::launch_from_bumped_block() {
-    rt::Entity* b = entity_at(x, y + 1, "block");
+    rt::Entity* b = entity_at(x, y + 1, ids().block);
     if (b && static_cast<Bumpable*>(b)->breakbrick == 1) {
         vsp = bumped_block_launch;
         thrown = 1;
@@ -342,13 +345,13 @@ void Player::die_of_fall_or_lost_hearts() {
 // The rest of this frame's step still runs; the hero is gone when it ends.
 void Player::die_when_dead() {
     if (death != 1) return;
-    runtime().spawn(x, y, "player_death")->set_sprite(spritedead);
+    runtime().spawn(x, y, ids().player_death)->set_sprite(spritedead);
     destroy();
 }
 
 void Player::hurt_by_hazards() {
-    if (overlaps_at(x, y, "red_rura")) hit();
-    if (overlaps_at(x, y, "kolce")) hit();
+    if (overlaps_at(x, y, ids().red_rura)) hit();
+    if (overlaps_at(x, y, ids().kolce)) hit();
 }
 
 void Player::fade_while_damaged() { image_alpha = damaged == 1 ? damaged_alpha : 1; }
@@ -369,20 +372,18 @@ void Player::on_draw() {
     }
     // 3. and 4. The charge rings; frame numbers past the last frame start again from the first.
     rt::Draw& d = runtime().draw();
-    const rt::SpriteBank& sprites = runtime().sprites();
     if (charging >= charged_from)
-        d.sprite(sprites.id("spr_charged2"), charging, x, y);
+        d.sprite(spr_charged2_, charging, x, y);
     else if (charging >= charge_ring_from)
-        d.sprite(sprites.id("spr_charge"), charging - charge_ring_from, x, y);
+        d.sprite(spr_charge_, charging - charge_ring_from, x, y);
     // 5. Hearts left
-    const rt::SpriteId heart = sprites.id("spr_serce");
-    for (int i = 0; i < hp; ++i) d.sprite_view(heart, image_index, hearts_x + hearts_spacing * i, hearts_y);
+    for (int i = 0; i < hp; ++i) d.sprite_view(spr_serce_, image_index, hearts_x + hearts_spacing * i, hearts_y);
 }
 
 void Player::on_end_step() {
     // Platform carry: the platforms' own move of this frame, after every step handler; the
     // vertical one is looked for from where the horizontal one left the hero.
-    for (const char* carrier : {"horizontal_192", "vertical_192"})
+    for (const rt::TypeId carrier : {ids().horizontal_192, ids().vertical_192})
         if (const rt::Entity* p = runtime().entity_at_point(x, y + carry_probe, carrier)) {
             x += p->x - p->xprevious;
             y += p->y - p->yprevious;

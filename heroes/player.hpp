@@ -55,6 +55,8 @@ private:
     void fade_while_damaged();
     // Kills a stomped enemy or shell and bounces off it.
     void stomp(rt::Entity& victim, double points);
+
+    rt::SpriteId spr_charge_ = rt::no_sprite, spr_charged2_ = rt::no_sprite, spr_serce_ = rt::no_sprite;
 };
 
 } // namespace game

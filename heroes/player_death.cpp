@@ -26,14 +26,14 @@ void PlayerDeath::on_create() {
 
 void PlayerDeath::on_timer(int id) {
     if (id == cover_timer) {
-        runtime().spawn(x, y, "fadeout");
+        runtime().spawn(x, y, ids().fadeout);
         // The game goes on at once; what the service does with the request is its own affair.
         runtime().platform().ads().show_interstitial(advert_placement);
     } else if (id == restart_timer) {
         if (gs().lives > 0) {
             gs().lives -= 1;
             // The controller survives the restart and uncovers the restarted level.
-            if (auto* c = static_cast<LevelController*>(runtime().first("control"))) c->fadein = 1;
+            if (auto* c = static_cast<LevelController*>(runtime().first(ids().control))) c->fadein = 1;
         }
         runtime().restart_scene();
     }

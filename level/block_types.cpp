@@ -1,8 +1,6 @@
 // The block types, one row each. The "hd" types differ from their twins only in art and in the
 // types they spawn; physics and the coin check go by the game's scale.
 #include <array>
-#include <stdexcept>
-#include <string>
 
 #include "blocks.hpp"
 
@@ -10,7 +8,7 @@ namespace game {
 
 namespace {
 
-constexpr std::array block_rows{
+constexpr std::array rows{
     BlockSettings{.type = "brick", .sprite = "spr_brick", .bump = BlockBump::breaks, .piece_type = "brokenblock",
                   .piece_sprite = "spr_brokenbrick"},
     BlockSettings{.type = "brickhd", .sprite = "spr_brickhd", .bump = BlockBump::breaks,
@@ -31,10 +29,6 @@ constexpr std::array block_rows{
 
 } // namespace
 
-const BlockSettings& block_settings(std::string_view type) {
-    for (const auto& row : block_rows)
-        if (row.type == type) return row;
-    throw std::out_of_range("no block settings for " + std::string(type));
-}
+std::span<const BlockSettings> block_rows() { return rows; }
 
 } // namespace game

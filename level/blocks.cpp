@@ -13,7 +13,6 @@ constexpr double frame_slack = 1e-9;
 } // namespace
 
 void Block::on_create() {
-    settings_ = &block_settings(type_name());
     set_sprite(std::string(settings_->sprite));
     breakbrick = 0;
     mute = 0;

@@ -6,6 +6,7 @@
 //
 // A block never detects the bump itself: the bumper sets `breakbrick`, and the block reacts in its
 // own step handler.
+#include <span>
 #include <string_view>
 
 #include "../core/bumpable.hpp"
@@ -30,6 +31,8 @@ struct BlockSettings {
 
 class Block : public Bumpable {
 public:
+    explicit Block(const BlockSettings& row) : settings_(&row) {}
+
     // Animation speeds in frames of animation per game frame.
     static constexpr double coin_spin_speed = 0.2;
     static constexpr double bump_speed = 0.4;
@@ -57,10 +60,10 @@ private:
     void pay_out();
     void bounce();
 
-    const BlockSettings* settings_ = nullptr;
+    const BlockSettings* settings_;
 };
 
-// The row of a block type; throws std::out_of_range for a type without one.
-const BlockSettings& block_settings(std::string_view type);
+// Every block type, one row each (block_types.cpp).
+std::span<const BlockSettings> block_rows();
 
 } // namespace game

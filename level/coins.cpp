@@ -1,11 +1,21 @@
 #include "coins.hpp"
 
+#include <array>
+#include <string>
+
 namespace game {
 
-bool Coin::sparkles() const { return type_name() == "coin"; }
+namespace {
+constexpr std::array rows{
+    CoinSettings{.type = "coin", .sprite = "spr_coin", .sparkles = true},
+    CoinSettings{.type = "coinhd", .sprite = "spr_coinhd", .sparkles = false},  // high-resolution coin
+};
+} // namespace
+
+std::span<const CoinSettings> coin_rows() { return rows; }
 
 void Coin::on_create() {
-    set_sprite(sparkles() ? "spr_coin" : "spr_coinhd");
+    set_sprite(std::string(settings_->sprite));
     image_speed = spin_speed;
 }
 
@@ -14,7 +24,7 @@ void Coin::on_touch(rt::Entity&, rt::TypeId) {
     play("sfx_coin");
     gs().coins += 1;
     gs().score += points;
-    if (sparkles()) runtime().spawn(x, y, "sparks");
+    if (settings_->sparkles) runtime().spawn(x, y, ids().sparks);
     destroy();
 }
 

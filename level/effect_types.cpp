@@ -1,6 +1,5 @@
 // One row per effect type.
 #include <array>
-#include <stdexcept>
 #include <string>
 
 #include "coins.hpp"
@@ -10,7 +9,7 @@
 namespace game {
 
 namespace {
-constexpr std::array effect_rows{
+constexpr std::array rows{
     EffectSettings{.type = "sparks", .sprite = "spr_sparks", .image_speed = 0.3},
     EffectSettings{.type = "hit", .sprite = "spr_hit", .image_speed = 0.5},
     EffectSettings{.type = "coinup", .sprite = "spr_coinup", .image_speed = 0.4, .kind = EffectKind::coin},
@@ -24,14 +23,9 @@ constexpr std::array effect_rows{
 };
 } // namespace
 
-const EffectSettings& effect_settings(std::string_view type) {
-    for (const auto& row : effect_rows)
-        if (row.type == type) return row;
-    throw std::out_of_range("no effect settings for " + std::string(type));
-}
+std::span<const EffectSettings> effect_rows() { return rows; }
 
 void Effect::on_create() {
-    settings_ = &effect_settings(type_name());
     set_sprite(std::string(settings_->sprite));
     image_speed = settings_->image_speed;
     image_index = 0;
@@ -42,7 +36,7 @@ void Effect::on_create() {
         const bool hd = gs().hdgraphics == 1;
         const double cx = x + (hd ? coin_check_dx_hd : coin_check_dx);
         const double cy = y + (hd ? coin_check_dy_hd : coin_check_dy);
-        if (entity_at(cx, cy, "player")) {
+        if (entity_at(cx, cy, ids().player)) {
             gs().coins += 1;
             gs().score += Coin::points;
         }

@@ -2,6 +2,7 @@
 // Short-lived effects: the sparkle of a collected coin, the flash of a hit, the coin that pops out
 // of a coin block, the pieces of a broken brick. One class; each type's image, speed and kind come
 // from its row in effect_types.cpp.
+#include <span>
 #include <string_view>
 
 #include "../core/actor.hpp"
@@ -23,6 +24,8 @@ struct EffectSettings {
 
 class Effect : public Actor {
 public:
+    explicit Effect(const EffectSettings& row) : settings_(&row) {}
+
     // Where the coin effect looks for the hero, from its own position, in scene pixels: its mask
     // moved down to where the hero who bumped the block is.
     static constexpr double coin_check_dx = 8, coin_check_dy = 48;       // hdgraphics 0
@@ -35,10 +38,10 @@ public:
     void on_animation_end() override;
 
 private:
-    const EffectSettings* settings_ = nullptr;
+    const EffectSettings* settings_;
 };
 
-// The row of an effect type; throws std::out_of_range for a type without one.
-const EffectSettings& effect_settings(std::string_view type);
+// Every effect type, one row each (effect_types.cpp).
+std::span<const EffectSettings> effect_rows();
 
 } // namespace game

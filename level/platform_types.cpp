@@ -1,7 +1,5 @@
 // The moving platform types, one row each.
 #include <array>
-#include <stdexcept>
-#include <string>
 
 #include "platforms.hpp"
 
@@ -9,7 +7,7 @@ namespace game {
 
 namespace {
 
-constexpr std::array<PlatformSettings, 4> platform_types{{
+constexpr std::array<PlatformSettings, 4> rows{{
     {.type = "horizontal_192", .sprite = "spr_horizontal_192", .spd = 2.5, .axis = PlatformAxis::horizontal,
      .marker = "platform_zawrot"},
     {.type = "vertical_192", .sprite = "spr_vertical_192", .spd = 2, .axis = PlatformAxis::vertical,
@@ -19,12 +17,14 @@ constexpr std::array<PlatformSettings, 4> platform_types{{
      .marker = "turnaround"},
 }};
 
+constexpr std::array marker_rows{
+    TurnMarkerSettings{.type = "platform_zawrot", .sprite = "spr_platform_zawrot"},  // turns horizontal_192 and vertical_192
+    TurnMarkerSettings{.type = "turnaround", .sprite = "spr_turnaround"},            // turns movingp and movingp_horizontal
+};
+
 } // namespace
 
-const PlatformSettings& platform_settings(std::string_view type) {
-    for (const auto& row : platform_types)
-        if (type == row.type) return row;
-    throw std::out_of_range("no platform settings for the type " + std::string(type));
-}
+std::span<const PlatformSettings> platform_rows() { return rows; }
+std::span<const TurnMarkerSettings> turn_marker_rows() { return marker_rows; }
 
 } // namespace game

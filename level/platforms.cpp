@@ -5,8 +5,8 @@
 namespace game {
 
 void MovingPlatform::on_create() {
-    const PlatformSettings& s = platform_settings(type_name());
-    set_sprite(s.sprite);
+    const PlatformSettings& s = *settings_;
+    set_sprite(std::string(s.sprite));
     marker_ = runtime().types().id(s.marker);
     spd = s.spd;
     xmov = s.axis == PlatformAxis::horizontal ? spd : 0;
@@ -16,7 +16,7 @@ void MovingPlatform::on_create() {
 void MovingPlatform::on_step() {
     // Each test sees the step as the one before left it, so a platform turns in the frame its next
     // position would meet a wall and moves a full step away in that same frame.
-    const rt::TypeId solid = runtime().types().id("solid");
+    const rt::TypeId solid = ids().solid;
     if (overlaps_at(x + xmov, y, solid)) xmov = -xmov;
     if (overlaps_at(x, y + ymov, solid)) ymov = -ymov;
     if (overlaps_at(x + xmov, y, marker_)) xmov = -xmov;
@@ -31,7 +31,7 @@ void MovingPlatform::trace(rt::TraceWriter& out) const {
 }
 
 void TurnMarker::on_create() {
-    set_sprite("spr_" + type_name());
+    set_sprite(std::string(settings_->sprite));
     visible = false;
 }
 

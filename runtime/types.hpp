@@ -66,6 +66,14 @@ public:
         return add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); });
     }
 
+    // A type of a family whose types differ only in data: its settings row carries the type's
+    // name in `.type`, and every entity made of it is given the row. The row must outlive the
+    // registry (the families keep theirs in constexpr tables).
+    template <class T, class Row>
+    TypeBuilder add_row(const Row& row, std::vector<std::string> parents = {}) {
+        return add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); });
+    }
+
     TypeInfo& edit(TypeId id) { return types_.at(id); }
 
     TypeId find(std::string_view name) const;  // no_type when unknown

@@ -301,12 +301,21 @@ TEST_F(BlockStage, EveryBlockTypeHasItsArtAndTheTypesItSpawns) {
     const rt::TypeRegistry& types = rt().types();
     const rt::SpriteBank& sprites = rt().sprites();
     const rt::TypeId block_category = types.id("block");
-    for (const char* name : {"brick", "brickhd", "plaza", "block_snieg", "coinblock", "coinblockhd", "plaza_blockhd",
-                             "empty", "emtpyhd"}) {
+    auto row_of = [](std::string_view type) -> const game::BlockSettings* {
+        for (const auto& r : game::block_rows())
+            if (r.type == type) return &r;
+        return nullptr;
+    };
+    auto effect_of = [](std::string_view type) -> const game::EffectSettings* {
+        for (const auto& r : game::effect_rows())
+            if (r.type == type) return &r;
+        return nullptr;
+    };
+    for (const game::BlockSettings& s : game::block_rows()) {
+        const std::string_view name = s.type;
         SCOPED_TRACE(name);
         const rt::TypeId t = types.id(name);
         EXPECT_TRUE(types.is_a(t, block_category));
-        const game::BlockSettings& s = game::block_settings(name);
         const rt::SpriteId art = sprites.find(std::string(s.sprite));
         ASSERT_NE(art, rt::no_sprite);
         EXPECT_EQ(sprites.get(art).frame_width, std::string_view(name).ends_with("hd") ? 96 : 32);
@@ -317,13 +326,16 @@ TEST_F(BlockStage, EveryBlockTypeHasItsArtAndTheTypesItSpawns) {
         EXPECT_EQ(types.info(t).touches, s.bump == game::BlockBump::breaks ? shots : none);
         switch (s.bump) {
         case game::BlockBump::breaks:
-            EXPECT_EQ(game::effect_settings(s.piece_type).kind, game::EffectKind::piece);
+            ASSERT_NE(effect_of(s.piece_type), nullptr);
+            EXPECT_EQ(effect_of(s.piece_type)->kind, game::EffectKind::piece);
             ASSERT_NE(sprites.find(std::string(s.piece_sprite)), rt::no_sprite);
             EXPECT_EQ(sprites.get(sprites.find(std::string(s.piece_sprite))).frame_count(), 4);  // one frame per piece
             break;
         case game::BlockBump::pays_out:
-            EXPECT_EQ(game::block_settings(s.used_up).bump, game::BlockBump::bounces);
-            EXPECT_EQ(game::effect_settings(s.coin).kind, game::EffectKind::coin);
+            ASSERT_NE(row_of(s.used_up), nullptr);
+            EXPECT_EQ(row_of(s.used_up)->bump, game::BlockBump::bounces);
+            ASSERT_NE(effect_of(s.coin), nullptr);
+            EXPECT_EQ(effect_of(s.coin)->kind, game::EffectKind::coin);
             break;
         case game::BlockBump::bounces:
             EXPECT_GE(sprites.get(art).frame_count(), 5);  // rest, then the bump up to frame 4
