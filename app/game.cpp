@@ -1,6 +1,7 @@
 #include "game.hpp"
 
 #include <filesystem>
+#include <set>
 
 #include "../runtime/scene_data.hpp"
 #include "../game/level_controller.hpp"
@@ -40,34 +41,11 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
         else if (!platform_.audio().load(name, path, error)) warnings_.push_back(error);
     }
 
-    rt::SceneRules rules;
-    rules.types = &types_;
-    rules.start_codes = {start_code::title, start_code::level_hd, start_code::level_low};
-    std::vector<rt::SceneData> scenes;
+    scene_dir_ = asset_dir + "/scenes";
     try {
-        const std::string dir = asset_dir + "/scenes";
-        for (const auto& name : rt::load_manifest(dir + "/manifest.json")) {
-            try {
-                scenes.push_back(rt::load_scene(name, dir + "/" + name + ".tmj", rules));
-            } catch (const rt::SceneError& e) {
-                faults.push_back(e.what());
-            }
-        }
+        scene_names_ = rt::load_manifest(scene_dir_ + "/manifest.json");
     } catch (const rt::SceneError& e) {
         faults.push_back(e.what());
-    }
-    // A backdrop that names no sprite would silently show nothing, and a tileset image that cannot
-    // be read would stop the game when its scene comes: say so now.
-    for (const auto& s : scenes) {
-        if (!s.backdrop.empty() && sprites_.find(s.backdrop) == rt::no_sprite)
-            faults.push_back(s.file + ":\n  map property backdrop names the unknown sprite \"" + s.backdrop + "\"");
-        for (const auto& ts : s.tilesets) {
-            try {
-                sprites_.image(platform_, ts.image);
-            } catch (const rt::AssetError& e) {
-                faults.push_back(s.file + ":\n  " + e.what());
-            }
-        }
     }
 
     if (!faults.empty()) {
@@ -77,7 +55,46 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
     }
     sprites_.finish(platform_);
     runtime_ = std::make_unique<rt::Runtime>(types_, platform_, sprites_, *this, seed);
-    runtime_->set_scenes(std::move(scenes));
+    runtime_->set_scenes(scene_names_, [this](int number) { return load_scene(number); });
+}
+
+// Scenes are read when they are entered, so start-up does not grow with the number of levels;
+// check_scenes() reads them all at once for the designers and the tests.
+rt::SceneData Game::load_scene(int number) {
+    rt::SceneRules rules;
+    rules.types = &types_;
+    rules.start_codes = {start_code::title, start_code::level_hd, start_code::level_low};
+    const std::string& name = scene_names_.at(static_cast<size_t>(number));
+    rt::SceneData s = rt::load_scene(name, scene_dir_ + "/" + name + ".tmj", rules);
+    // A backdrop that names no sprite would silently show nothing, and a tileset image that cannot
+    // be read would stop the scene half-built: refuse the scene before anything of it is made.
+    std::string faults;
+    if (!s.backdrop.empty() && sprites_.find(s.backdrop) == rt::no_sprite)
+        faults += "\n  map property backdrop names the unknown sprite \"" + s.backdrop + "\"";
+    for (const auto& ts : s.tilesets) {
+        try {
+            sprites_.image(platform_, ts.image);
+        } catch (const rt::AssetError& e) {
+            faults += std::string("\n  ") + e.what();
+        }
+    }
+    if (!faults.empty()) throw rt::SceneError(s.file + ":" + faults);
+    return s;
+}
+
+std::vector<std::string> Game::check_scenes() {
+    std::vector<std::string> faults;
+    std::set<std::string> seen;
+    for (size_t n = 0; n < scene_names_.size(); ++n) {
+        if (!seen.insert(scene_names_[n]).second)
+            faults.push_back(scene_dir_ + "/manifest.json:\n  the scene " + scene_names_[n] + " is listed twice");
+        try {
+            load_scene(static_cast<int>(n));
+        } catch (const rt::SceneError& e) {
+            faults.push_back(e.what());
+        }
+    }
+    return faults;
 }
 
 Game::~Game() = default;
@@ -88,6 +105,8 @@ void Game::start(const std::string& scene) {
     try {
         runtime_->start(n);
     } catch (const rt::AssetError& e) {
+        throw StartupError(e.what());
+    } catch (const rt::SceneError& e) {
         throw StartupError(e.what());
     }
 }

@@ -28,7 +28,7 @@ inline constexpr const char* level_low = "level_low";
 
 class Game : public GameHost {
 public:
-    // Loads every asset and scene from `asset_dir`. Throws StartupError with a message naming each
+    // Loads every asset and the scene order from `asset_dir`. Throws StartupError with a message naming each
     // file and fault.
     Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed);
     ~Game() override;
@@ -48,11 +48,17 @@ public:
     void on_game_restart() override;
     void trace_state(rt::TraceWriter& out) const override;
 
+    // Reads every scene of the scene order; one message per bad scene, naming its file, object
+    // and fault. Empty when all are good.
+    std::vector<std::string> check_scenes();
+    const std::vector<std::string>& scene_names() const { return scene_names_; }
+
     // Every sound the game plays.
     static const std::vector<std::string>& sound_names();
 
 private:
     void set_ingame();
+    rt::SceneData load_scene(int number);
 
     rt::Platform& platform_;
     rt::TypeRegistry types_;
@@ -62,6 +68,8 @@ private:
     TypeIds ids_;
     std::unique_ptr<rt::Runtime> runtime_;
     std::vector<std::string> warnings_;
+    std::string scene_dir_;
+    std::vector<std::string> scene_names_;
 };
 
 // Every entity type of the game, one line each (entity_types.cpp).

@@ -10,6 +10,7 @@
 #include "../runtime/replay.hpp"
 #include "../runtime/sdl/platforms.hpp"
 #include "game.hpp"
+#include "tiled_export.hpp"
 
 namespace {
 
@@ -31,7 +32,26 @@ struct Options {
     std::uint64_t seed = 1;
     int device_class = -1;
     std::string assets;
+    bool check_scenes = false;
+    std::string export_tiled;
 };
+
+// Designer commands: they need the game's types and art, never a window.
+int run_tool(const Options& o, const std::string& assets) {
+    rt::sdl::HeadlessPlatform platform{rt::sdl::HeadlessOptions{}};
+    game::Game g(platform, assets, 1);
+    if (!o.export_tiled.empty()) {
+        std::ofstream out(o.export_tiled, std::ios::trunc);
+        out << game::tiled_project(g.runtime().types());
+        if (!out.flush()) throw std::runtime_error(o.export_tiled + ": cannot be written");
+        std::printf("wrote %s\n", o.export_tiled.c_str());
+    }
+    if (!o.check_scenes) return 0;
+    const auto faults = g.check_scenes();
+    for (const auto& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+    std::printf("%zu scenes checked, %zu with faults\n", g.scene_names().size(), faults.size());
+    return faults.empty() ? 0 : 1;
+}
 
 void print_hash(const rt::Runtime& rt) {
     rt::TraceWriter w(false);
@@ -41,6 +61,7 @@ void print_hash(const rt::Runtime& rt) {
 
 int run(const Options& o) {
     const std::string assets = o.assets.empty() ? rt::sdl::executable_dir() + "assets" : o.assets;
+    if (o.check_scenes || !o.export_tiled.empty()) return run_tool(o, assets);
 
     rt::Replay replay;
     if (!o.replay.empty()) {
@@ -168,6 +189,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 20));
     app.add_option("--assets", o.assets, "The asset folder (default: assets beside the program)")
         ->check(CLI::ExistingDirectory);
+    app.add_flag("--check-scenes", o.check_scenes, "Read every scene and report each fault, then exit");
+    app.add_option("--export-tiled", o.export_tiled, "Write the entity types as a Tiled project file, then exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -188,6 +211,9 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const game::StartupError& e) {
         std::fprintf(stderr, "cannot start:\n%s\n", e.what());
+        return 1;
+    } catch (const rt::SceneError& e) {
+        std::fprintf(stderr, "cannot enter the scene:\n%s\n", e.what());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());

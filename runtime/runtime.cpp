@@ -55,17 +55,27 @@ Runtime::~Runtime() = default;
 
 // --- scenes ------------------------------------------------------------------------------------
 
-void Runtime::set_scenes(std::vector<SceneData> scenes) { scenes_ = std::move(scenes); }
+void Runtime::set_scenes(std::vector<std::string> names, SceneLoader load) {
+    scene_names_ = std::move(names);
+    loader_ = std::move(load);
+}
+
+void Runtime::set_scenes(std::vector<SceneData> scenes) {
+    std::vector<std::string> names;
+    for (const auto& s : scenes) names.push_back(s.name);
+    auto kept = std::make_shared<const std::vector<SceneData>>(std::move(scenes));
+    set_scenes(std::move(names), [kept](int number) { return kept->at(static_cast<size_t>(number)); });
+}
 
 int Runtime::scene_number(const std::string& name) const {
-    for (size_t i = 0; i < scenes_.size(); ++i)
-        if (scenes_[i].name == name) return static_cast<int>(i);
+    for (size_t i = 0; i < scene_names_.size(); ++i)
+        if (scene_names_[i] == name) return static_cast<int>(i);
     return -1;
 }
 
 const std::string& Runtime::scene_name() const {
     static const std::string none;
-    return scene_ >= 0 ? scenes_[static_cast<size_t>(scene_)].name : none;
+    return scene_ >= 0 ? scene_names_[static_cast<size_t>(scene_)] : none;
 }
 
 void Runtime::start(int number) { load(number, false); }
@@ -95,6 +105,11 @@ void Runtime::end_game() { op_ = Op::end; }
 
 void Runtime::load(int number, bool restart) {
     if (number < 0 || number >= scene_count()) throw std::out_of_range("no scene number " + std::to_string(number));
+    // Loaded before anything of the scene on show goes, so a bad scene leaves that one standing.
+    if (!restart || number != scene_) {
+        SceneData next = loader_(number);
+        current_ = std::move(next);
+    }
     std::vector<Entity*> survivors;
     for (auto& e : entities_) {
         if (!e->alive_) continue;
@@ -106,7 +121,7 @@ void Runtime::load(int number, bool restart) {
     if (!restart) input_.clear_virtual_keys();
 
     scene_ = number;
-    const SceneData& s = scenes_[static_cast<size_t>(number)];
+    const SceneData& s = current_;
     scene_width_ = s.width;
     scene_height_ = s.height;
     grid_ = std::make_unique<Grid>(scene_width_, scene_height_);
@@ -508,7 +523,7 @@ void Runtime::update_view() {
 
 void Runtime::draw_frame() {
     Canvas& canvas = platform_.canvas();
-    const SceneData* s = scene_ >= 0 ? &scenes_[static_cast<size_t>(scene_)] : nullptr;
+    const SceneData* s = scene_ >= 0 ? &current_ : nullptr;
     canvas.begin_frame(view_.width, view_.height, s ? s->background : black);
     draw_.set_view(view_.x, view_.y, view_.width, view_.height);
 

@@ -16,6 +16,7 @@
 //  11. draw handlers, larger depth first, then the finished frame is shown
 //  12. a scene operation asked for during the frame takes effect
 // Deactivated entities take part in none of it and are invisible to queries.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,14 +72,20 @@ public:
     ~Runtime();
 
     // --- scenes -------------------------------------------------------------------------------
+    // The scene order, by name; a scene's data is asked of `load` when the scene is entered (a
+    // restart reuses what was loaded). `load` throws SceneError for a bad scene; the scene on show
+    // then stays as it was, and the error leaves the frame that asked for the change.
+    using SceneLoader = std::function<SceneData(int number)>;
+    void set_scenes(std::vector<std::string> names, SceneLoader load);
+    // Scenes made in code.
     void set_scenes(std::vector<SceneData> scenes);
-    int scene_count() const { return static_cast<int>(scenes_.size()); }
+    int scene_count() const { return static_cast<int>(scene_names_.size()); }
     int scene_number(const std::string& name) const;  // -1 when unknown
     const std::string& scene_name() const;
     int scene_number() const { return scene_; }
     int scene_width() const { return scene_width_; }
     int scene_height() const { return scene_height_; }
-    const SceneData& scene_data(int number) const { return scenes_.at(number); }
+    const SceneData& current_scene() const { return current_; }
     // Starts a scene at once (start-up and tests); handlers use the deferred operations below.
     void start(int number);
 
@@ -176,7 +183,9 @@ private:
     Draw draw_;
     View view_;
 
-    std::vector<SceneData> scenes_;
+    std::vector<std::string> scene_names_;
+    SceneLoader loader_;
+    SceneData current_;
     int scene_ = -1;
     int scene_width_ = 0, scene_height_ = 0;
     std::vector<TextureRegion> tileset_images_;

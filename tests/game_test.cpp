@@ -152,19 +152,28 @@ TEST(Startup, AMissingAssetStopsTheStartNamingTheFile) {
     fs::create_directories(dir);
     for (const char* part : {"scenes", "sprites", "tilesets"})
         fs::copy(fs::path(GAME_ASSET_DIR) / part, dir / part, fs::copy_options::recursive);
+    // What every scene needs stops the start; what one scene needs stops entering that scene, and
+    // the scene check names it before anyone plays.
     const struct {
         const char* removed;
         const char* named;
-    } cases[] = {{"tilesets/green_hd.png", "green_hd.png"}, {"sprites/spr_coin.png", "spr_coin.png"},
-                 {"scenes/manifest.json", "manifest.json"}};
+        const char* scene;  // nullptr: the start itself fails
+    } cases[] = {{"tilesets/green_hd.png", "green_hd.png", "hd_level"},
+                 {"sprites/spr_coin.png", "spr_coin.png", nullptr},
+                 {"scenes/manifest.json", "manifest.json", nullptr}};
     for (const auto& c : cases) {
         const fs::path gone = dir / c.removed, kept = dir / (std::string(c.removed) + ".kept");
         fs::rename(gone, kept);
         rt::sdl::HeadlessPlatform platform;
         try {
             game::Game g(platform, dir.string(), 1);
-            ADD_FAILURE() << c.removed << " missing, yet the game started";
+            if (!c.scene) ADD_FAILURE() << c.removed << " missing, yet the game started";
+            const auto faults = g.check_scenes();
+            ASSERT_EQ(faults.size(), 1u) << c.removed;
+            EXPECT_NE(faults[0].find(c.named), std::string::npos) << faults[0];
+            EXPECT_THROW(g.start(c.scene), game::StartupError);
         } catch (const game::StartupError& e) {
+            EXPECT_EQ(c.scene, nullptr) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
         fs::rename(kept, gone);

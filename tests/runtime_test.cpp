@@ -526,3 +526,34 @@ TEST(Letterbox, WholeScaleWhereItFitsAndCentred) {
 }
 
 } // namespace
+
+// Scenes are loaded when entered; a scene that cannot be loaded is refused before anything of the
+// scene on show goes, and says why to whoever asked for the change.
+TEST_F(RuntimeTest, AScenesDataIsLoadedOnEntryAndABadOneLeavesTheSceneOnShow) {
+    auto& s = w.scene("first");
+    World::place(s, box, 10, 10);
+    auto& rt = w.start();
+    std::vector<int> asked;
+    rt.set_scenes({"first", "broken", "third"}, [&](int n) {
+        asked.push_back(n);
+        if (n == 1) throw rt::SceneError("broken.tmj:\n  the fault");
+        rt::SceneData d = w.scenes[0];
+        d.name = n == 0 ? "first" : "third";
+        return d;
+    });
+    EXPECT_TRUE(asked.empty());  // nothing is read before it is entered
+
+    rt.goto_scene("broken");
+    EXPECT_THROW(w.frame(), rt::SceneError);
+    EXPECT_EQ(rt.scene_name(), "first");
+    EXPECT_EQ(rt.count(box), 1);
+    w.frame();  // the refused change is not asked again
+    EXPECT_EQ(rt.scene_name(), "first");
+
+    rt.goto_scene("third");
+    w.frame();
+    EXPECT_EQ(rt.scene_name(), "third");
+    rt.restart_scene();
+    w.frame();
+    EXPECT_EQ(asked, (std::vector<int>{1, 2}));  // a restart reuses what was loaded
+}

@@ -6,9 +6,14 @@
 #include <fstream>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
+#include "app/game.hpp"
+#include "app/tiled_export.hpp"
 #include "runtime/entity.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/scene_data.hpp"
+#include "runtime/sdl/platforms.hpp"
 
 namespace {
 
@@ -129,3 +134,29 @@ TEST_F(SceneFiles, TheManifestListsPlainUniqueNames) {
 }
 
 } // namespace
+
+// Every scene the game ships loads, with its backdrop and tileset images: the same check that
+// `--check-scenes` runs for designers.
+TEST(ShippedScenes, EveryScenePassesTheCheck) {
+    rt::sdl::HeadlessPlatform platform;
+    game::Game g(platform, GAME_ASSET_DIR, 1);
+    EXPECT_FALSE(g.scene_names().empty());
+    for (const auto& fault : g.check_scenes()) ADD_FAILURE() << fault;
+}
+
+// The project file designers open in the editor lists the types the game has now: regenerate it
+// with `build/game --export-tiled assets/scenes/bastigo.tiled-project` after adding a type.
+TEST(ShippedScenes, TheEditorsProjectFileListsTheCurrentTypes) {
+    rt::sdl::HeadlessPlatform platform;
+    game::Game g(platform, GAME_ASSET_DIR, 1);
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/assets/scenes/bastigo.tiled-project");
+    const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string current = game::tiled_project(g.runtime().types());
+    EXPECT_EQ(stored, current) << "regenerate the project file with --export-tiled";
+    const auto project = nlohmann::json::parse(current);
+    bool music_track = false;
+    for (const auto& c : project["propertyTypes"])
+        if (c["name"] == "muzyka")
+            for (const auto& m : c["members"]) music_track |= m["name"] == "track" && m["type"] == "string";
+    EXPECT_TRUE(music_track);
+}
