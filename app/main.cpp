@@ -9,6 +9,7 @@
 
 #include "../runtime/replay.hpp"
 #include "../runtime/sdl/platforms.hpp"
+#include "asset_dir.hpp"
 #include "game.hpp"
 #include "tiled_export.hpp"
 
@@ -60,7 +61,9 @@ void print_hash(const rt::Runtime& rt) {
 }
 
 int run(const Options& o) {
-    const std::string assets = o.assets.empty() ? rt::sdl::executable_dir() + "assets" : o.assets;
+    std::string no_assets;
+    const std::string assets = !o.assets.empty() ? o.assets : game::find_asset_dir(rt::sdl::executable_dir(), no_assets);
+    if (assets.empty()) throw UsageError(no_assets);
     if (o.check_scenes || !o.export_tiled.empty()) return run_tool(o, assets);
 
     rt::Replay replay;
@@ -187,13 +190,16 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "Seed of the random generator");
     app.add_option("--device-class", o.device_class, "Pretend to be this device class (0 to 4 are handhelds)")
         ->check(CLI::Range(0, 20));
-    app.add_option("--assets", o.assets, "The asset folder (default: assets beside the program)")
+    app.add_option("--assets", o.assets, "The asset folder (default: beside the program, else the installed one)")
         ->check(CLI::ExistingDirectory);
     app.add_flag("--check-scenes", o.check_scenes, "Read every scene and report each fault, then exit");
     app.add_option("--export-tiled", o.export_tiled, "Write the entity types as a Tiled project file, then exit");
+    app.set_version_flag("--version", std::string("bastigo ") + GAME_VERSION);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

@@ -579,6 +579,24 @@ Image enlarge_nearest(const Image& src, int f) {
     return out;
 }
 
+Image icon_of(const Image& frame, int size) {
+    int left = frame.w, top = frame.h, right = -1, bottom = -1;
+    for (int y = 0; y < frame.h; ++y)
+        for (int x = 0; x < frame.w; ++x)
+            if (Image::opaque(frame.at(x, y))) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0) throw std::invalid_argument("the frame has no opaque pixel");
+    const int w = right - left + 1, h = bottom - top + 1, f = size / std::max(w, h);
+    if (f < 1) throw std::invalid_argument("the frame's opaque part is larger than the icon");
+    Image out(size, size);
+    const int ox = (size - w * f) / 2, oy = (size - h * f) / 2;
+    for (int y = 0; y < h * f; ++y)
+        for (int x = 0; x < w * f; ++x) out.at(ox + x, oy + y) = frame.at(left + x / f, top + y / f);
+    return out;
+}
+
 namespace {
 struct Near {
     std::uint32_t a, b, c, d, e, f, g, h, i;

@@ -95,4 +95,9 @@ Image enlarge_nearest(const Image& src, int factor);
 Image enlarge_smooth3(const Image& src);  // edge-aware 3x
 Image enlarge_smooth2(const Image& src);  // edge-aware 2x
 
+// An application icon, size x size: the opaque part of frame enlarged by the largest whole factor
+// that fits (pixels stay square blocks) and centred on a transparent square. Throws
+// std::invalid_argument when frame has no opaque pixel or its opaque part is larger than size.
+Image icon_of(const Image& frame, int size);
+
 }  // namespace pixelart

@@ -2,6 +2,7 @@
 //
 //   pixelart build <art_dir> <sprites_out> <tilesets_out>
 //   pixelart sheet <sprites_dir> <out.png> [--zoom N] [--match TEXT] [--tilesets DIR]
+//   pixelart icon <sprites_dir> <sprite> <size> <out.png>   a size x size icon from frame 0
 //
 // The source format is described at the top of art.cpp and in assets/art/README.md.
 // Exit codes: 0 ok, 1 bad source or failed write, 2 wrong usage.
@@ -198,9 +199,29 @@ int sheet(const fs::path& dir, const fs::path& out_path, int zoom, const std::st
     return 0;
 }
 
+// --- application icon ----------------------------------------------------
+
+int icon(const fs::path& dir, const std::string& name, const std::string& size_text, const fs::path& out_path) {
+    const int size = std::atoi(size_text.c_str());
+    if (size < 1 || size > 1024) throw Failure("icon size must be 1 to 1024, not " + size_text);
+    std::ifstream in(dir / "index.json");
+    if (!in) throw Failure("cannot read " + (dir / "index.json").string());
+    const nlohmann::json sprites = nlohmann::json::parse(in).at("sprites");
+    if (!sprites.contains(name)) throw Failure("there is no sprite named " + name);
+    const auto& s = sprites[name];
+    const Image strip = load_png(dir / s["image"].get<std::string>());
+    Image frame(s["frame_width"], s["frame_height"]);
+    if (strip.w < frame.w || strip.h < frame.h) throw Failure(name + ": the image is smaller than one frame");
+    for (int y = 0; y < frame.h; ++y)
+        for (int x = 0; x < frame.w; ++x) frame.at(x, y) = strip.at(x, y);
+    save_png(pixelart::icon_of(frame, size), out_path);
+    return 0;
+}
+
 int usage() {
     std::cerr << "usage: pixelart build <art_dir> <sprites_out> <tilesets_out>\n"
-                 "       pixelart sheet <sprites_dir> <out.png> [--zoom N] [--match TEXT] [--tilesets DIR]\n";
+                 "       pixelart sheet <sprites_dir> <out.png> [--zoom N] [--match TEXT] [--tilesets DIR]\n"
+                 "       pixelart icon <sprites_dir> <sprite> <size> <out.png>\n";
     return 2;
 }
 
@@ -223,6 +244,7 @@ int main(int argc, char** argv) {
             }
             return sheet(a[1], a[2], zoom, match, tiles);
         }
+        if (a.size() == 5 && a[0] == "icon") return icon(a[1], a[2], a[3], a[4]);
         return usage();
     } catch (const pixelart::ArtError& e) {
         std::cerr << "pixelart: " << e.what() << "\n";

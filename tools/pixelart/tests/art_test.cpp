@@ -128,6 +128,26 @@ TEST(Geometry, RetroLookBorrowsGridsWithItsOwnPalette) {
     EXPECT_EQ(art.sprites[1].origin_x, 1);
 }
 
+TEST(Icon, OpaquePartIsCroppedEnlargedInWholeBlocksAndCentred) {
+    // A 2x3 figure in a 6x5 frame: at 11 px the factor is 3 (9 of 11 rows); spare pixels are shared
+    // out on both sides, the odd one to the right.
+    Image frame(6, 5);
+    frame.at(2, 1) = 0xff0000ffu;
+    frame.at(3, 1) = 0x00ff0080u;
+    frame.at(2, 3) = 0x0000ffffu;
+    const Image icon = icon_of(frame, 11);
+    ASSERT_EQ(icon.w, 11);
+    ASSERT_EQ(icon.h, 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const bool inside = x >= 2 && x < 8 && y >= 1 && y < 10;
+            const std::uint32_t want = inside ? frame.at(2 + (x - 2) / 3, 1 + (y - 1) / 3) : 0u;
+            EXPECT_EQ(icon.at(x, y), want) << x << "," << y;
+        }
+    EXPECT_THROW(icon_of(frame, 2), std::invalid_argument);        // 3 rows do not fit in 2
+    EXPECT_THROW(icon_of(Image(4, 4), 64), std::invalid_argument);  // nothing to show
+}
+
 TEST(Output, FontIndexAndTilesetJsonHaveTheEngineShape) {
     Art art = compile({{"f.sprite", "colour w #ffffff\nsprite font\nsize 1 2\nglyphs \"a\\\"\"\nadvance 2\nframe\nw\n.\nframe\n.\nw\n"},
                        {"t.tileset", "colour w #ffffff\ntileset t\ntilesize 1 1\ncolumns 2\ntile solid\nw\ntile\nw\ntile oneway\nw\n"}});
