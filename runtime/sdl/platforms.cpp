@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -158,6 +159,12 @@ struct DesktopPlatform::Impl {
     int device_class = 7;
     std::array<SDL_GameController*, pad::slots> pads{};
     std::map<SDL_FingerID, RawInput::Pointer> fingers;
+    // Presses seen since the last poll. A key, button or touch that went down and up again between
+    // two frames still counts as held in the next frame, so a quick tap is never lost; its release
+    // shows a frame later.
+    std::bitset<key::count> keys_down_seen;
+    std::array<std::bitset<pad::button_count>, pad::slots> pad_down_seen{};
+    std::vector<RawInput::Pointer> pointers_down_seen;
     bool enter_swallowed = false;
     Uint64 last = 0;
     double carry = 0;
@@ -295,10 +302,25 @@ RawInput DesktopPlatform::poll_input() {
                     SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 }
                 impl_->enter_swallowed = true;  // Alt+Enter is not the game's enter
+            } else if (!ev.key.repeat) {
+                const int k = key_code(ev.key.keysym.scancode);
+                if (k >= 0) impl_->keys_down_seen.set(static_cast<size_t>(k));
             }
             break;
         case SDL_KEYUP:
             if (ev.key.keysym.scancode == SDL_SCANCODE_RETURN) impl_->enter_swallowed = false;
+            break;
+        case SDL_CONTROLLERBUTTONDOWN: {
+            const int code = pad_code(ev.cbutton.button);
+            for (int slot = 0; slot < pad::slots && code >= 0; ++slot)
+                if (SDL_GameController* c = impl_->pads[static_cast<size_t>(slot)];
+                    c && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == ev.cbutton.which)
+                    impl_->pad_down_seen[static_cast<size_t>(slot)].set(static_cast<size_t>(code - pad::first));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                impl_->pointers_down_seen.push_back({-1, ev.button.x, ev.button.y});
             break;
         case SDL_CONTROLLERDEVICEADDED: impl_->add_pad(ev.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: impl_->remove_pad(ev.cdevice.which); break;
@@ -309,6 +331,7 @@ RawInput DesktopPlatform::poll_input() {
             p.x = static_cast<int>(ev.tfinger.x * window_width());
             p.y = static_cast<int>(ev.tfinger.y * window_height());
             impl_->fingers[ev.tfinger.fingerId] = p;
+            if (ev.type == SDL_FINGERDOWN) impl_->pointers_down_seen.push_back(p);
             break;
         }
         case SDL_FINGERUP: impl_->fingers.erase(ev.tfinger.fingerId); break;
@@ -334,6 +357,9 @@ RawInput DesktopPlatform::poll_input() {
             const int k = key_code(static_cast<SDL_Scancode>(sc));
             if (k >= 0) in.keys.set(static_cast<size_t>(k));
         }
+    // A key down event counts even if the key is up again by now; Alt+Enter's enter never does.
+    in.keys |= impl_->keys_down_seen;
+    impl_->keys_down_seen.reset();
     if (impl_->enter_swallowed) in.keys.reset(key::enter);
 
     for (int slot = 0; slot < pad::slots; ++slot) {
@@ -356,11 +382,19 @@ RawInput DesktopPlatform::poll_input() {
         if (ay > dead) p.held.set(pad::dpad_down - pad::first);
         if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > dead) p.held.set(pad::trigger_left - pad::first);
         if (SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > dead) p.held.set(pad::trigger_right - pad::first);
+        p.held |= impl_->pad_down_seen[static_cast<size_t>(slot)];
     }
+    for (auto& seen : impl_->pad_down_seen) seen.reset();
 
     int mx = 0, my = 0;
     if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON_LMASK) in.pointers.push_back({-1, mx, my});
     for (const auto& [id, p] : impl_->fingers) in.pointers.push_back(p);
+    // A pointer that went down and up again since the last poll: held for this one frame where it
+    // went down.
+    for (const auto& p : impl_->pointers_down_seen)
+        if (std::none_of(in.pointers.begin(), in.pointers.end(), [&](const RawInput::Pointer& q) { return q.id == p.id; }))
+            in.pointers.push_back(p);
+    impl_->pointers_down_seen.clear();
     return in;
 }
 
