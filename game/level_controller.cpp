@@ -52,10 +52,12 @@ void LevelController::on_create() {
     spr_buttons_ = sprites.find("spr_buttons");
     spr_moneta_gora_ = sprites.find("spr_moneta_gora");
 
-    // 1. The touch grid.
+    // 1. The touch grid. Its cells divide the view, not the window: the keys lie exactly under
+    // the overlay drawn over the view, and the runtime maps touches through the letterbox anew each
+    // frame, so they follow every resize and turn of the device.
     const auto& platform = runtime().platform();
-    gridwidth = platform.window_width() / 400.0;
-    gridheight = platform.window_height() / 240.0;
+    gridwidth = runtime().view().width / 400.0;
+    gridheight = runtime().view().height / 240.0;
     // 2. The on-screen keys.
     for (const auto& k : touch_keys)
         runtime().input().add_virtual_key(

@@ -11,7 +11,7 @@ namespace game {
 
 class LevelController : public Actor, public MenuModel {
 public:
-    double gridwidth = 0, gridheight = 0;  // one cell of the 400 x 240 touch grid, in window pixels
+    double gridwidth = 0, gridheight = 0;  // one cell of the 400 x 240 touch grid, in view pixels
     double ingame = 0;   // 1 while a level is played; the level's start code sets it
     double pause = 0;
     double fadein = 0;   // 1 asks for a reveal wipe

@@ -1,12 +1,23 @@
 #pragma once
 // The input of the current frame: keys, pads and pointers held, pressed (down this frame, up the
-// last) and released. On-screen keys are window rectangles that act as keyboard keys while a
-// pointer is down on them.
+// last) and released. On-screen keys are rectangles of the view that act as keyboard keys while a
+// pointer is down on them where the view is drawn in the window, whatever the window's size.
 #include <vector>
 
 #include "platform.hpp"
 
 namespace rt {
+
+// How a view of the given size sits in a window: nearest-neighbour scale (a whole number where it
+// fits) and the letterbox offsets.
+struct Letterbox {
+    double scale = 1;
+    int offset_x = 0, offset_y = 0;
+    int view_width = 0, view_height = 0;  // 0: no view, window pixels are view pixels
+    static Letterbox fit(int window_w, int window_h, int view_w, int view_h);
+    // Window pixels to view pixels; false outside the drawn view.
+    bool to_view(int wx, int wy, double& vx, double& vy) const;
+};
 
 class Input {
 public:
@@ -14,8 +25,9 @@ public:
         int x = 0, y = 0;  // window pixels
     };
 
-    // Takes the platform's view of this frame; what was current becomes the previous frame.
-    void begin_frame(const RawInput& raw);
+    // Takes the platform's view of this frame; what was current becomes the previous frame. The
+    // letterbox places the view in the window for the on-screen keys.
+    void begin_frame(const RawInput& raw, const Letterbox& view = {});
 
     bool key_held(int k) const { return valid(k) && keys_[k]; }
     bool key_pressed(int k) const { return valid(k) && keys_[k] && !previous_keys_[k]; }
@@ -35,8 +47,8 @@ public:
     const std::vector<PointerPress>& pointer_presses() const { return presses_; }
     const std::vector<RawInput::Pointer>& pointers() const { return raw_.pointers; }
 
-    // Registering the same key with the same rectangle twice keeps one.
-    void add_virtual_key(int k, IRect window_rect);
+    // A rectangle in view pixels. Registering the same key with the same rectangle twice keeps one.
+    void add_virtual_key(int k, IRect view_rect);
     void clear_virtual_keys() { virtual_keys_.clear(); }
     size_t virtual_key_count() const { return virtual_keys_.size(); }
 

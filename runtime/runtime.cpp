@@ -37,16 +37,6 @@ void Terrain::apply_properties(const Properties& p) {
         set_mask_rect({0, 0, static_cast<long long>(std::lround(p.width)), static_cast<long long>(std::lround(p.height))});
 }
 
-Letterbox Letterbox::fit(int window_w, int window_h, int view_w, int view_h) {
-    Letterbox lb;
-    if (view_w <= 0 || view_h <= 0 || window_w <= 0 || window_h <= 0) return lb;
-    const double fit = std::min(static_cast<double>(window_w) / view_w, static_cast<double>(window_h) / view_h);
-    lb.scale = fit >= 1 ? std::floor(fit) : fit;
-    lb.offset_x = static_cast<int>((window_w - view_w * lb.scale) / 2);
-    lb.offset_y = static_cast<int>((window_h - view_h * lb.scale) / 2);
-    return lb;
-}
-
 Runtime::Runtime(TypeRegistry& types, Platform& platform, SpriteBank& sprites, Host& host, std::uint64_t seed)
     : types_(types), platform_(platform), sprites_(sprites), host_(host), rng_(seed), draw_(platform.canvas(), sprites),
       grid_(std::make_unique<Grid>(1, 1)) {}
@@ -353,7 +343,7 @@ Entity* Runtime::entity_at_point(double x, double y, TypeId type) const {
 
 void Runtime::frame(const RawInput& raw) {
     ++frame_number_;
-    input_.begin_frame(raw);
+    input_.begin_frame(raw, Letterbox::fit(platform_.window_width(), platform_.window_height(), view_.width, view_.height));
     if (raw.quit) end_game();
 
     auto each_active = [&](auto&& handler) {
@@ -591,8 +581,8 @@ void Runtime::draw_frame() {
 
 bool Runtime::window_to_scene(int wx, int wy, double& sx, double& sy) const {
     const Letterbox lb = Letterbox::fit(platform_.window_width(), platform_.window_height(), view_.width, view_.height);
-    const double vx = (wx - lb.offset_x) / lb.scale, vy = (wy - lb.offset_y) / lb.scale;
-    if (vx < 0 || vy < 0 || vx >= view_.width || vy >= view_.height) return false;
+    double vx = 0, vy = 0;
+    if (!lb.to_view(wx, wy, vx, vy)) return false;
     sx = vx + view_.x;
     sy = vy + view_.y;
     return true;

@@ -58,14 +58,6 @@ struct View {
     TypeId follow = no_type;
 };
 
-// How a view of the given size sits in a window: nearest-neighbour scale (a whole number where it
-// fits) and the letterbox offsets.
-struct Letterbox {
-    double scale = 1;
-    int offset_x = 0, offset_y = 0;
-    static Letterbox fit(int window_w, int window_h, int view_w, int view_h);
-};
-
 class Runtime {
 public:
     Runtime(TypeRegistry& types, Platform& platform, SpriteBank& sprites, Host& host, std::uint64_t seed = 1);

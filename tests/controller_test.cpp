@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,7 +17,7 @@ namespace {
 
 using game::LevelController;
 
-// Wider than the touch grid's proportions, so the cells are 3 pixels wide and 2 tall.
+// Wider than the view, so the view is letterboxed.
 rt::sdl::HeadlessOptions wide_window() {
     rt::sdl::HeadlessOptions o;
     o.window_width = 1200;
@@ -239,50 +241,75 @@ TEST_F(Controller, TwoCoinsTouchedInOneFrameBothCount) {
     EXPECT_EQ(ops, (std::vector<std::string>{"stop", "play", "stop", "play"}));
 }
 
-TEST_F(Controller, TheOnScreenKeysSitInTheirGridCells) {
-    // The 1200 x 480 window: cells 3 pixels wide and 2 tall. Window pixels, right and bottom
-    // exclusive; space reaches past the window's right edge.
+TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
+    // Each key's rectangle in cells of the 400 x 240 grid over the view, right and bottom
+    // exclusive; space reaches past the view's right edge.
     const struct Key {
         const char* name;
         int key;
         int left, top, right, bottom;
     } keys[] = {
-        {"left", rt::key::left, 0, 200, 204, 480},   {"right", rt::key::right, 204, 200, 504, 480},
-        {"space", rt::key::space, 810, 320, 1290, 480}, {"z", rt::key::z, 960, 192, 1200, 320},
-        {"enter", rt::key::enter, 1008, 0, 1200, 96},
+        {"left", rt::key::left, 0, 100, 68, 240},    {"right", rt::key::right, 68, 100, 168, 240},
+        {"space", rt::key::space, 270, 160, 400, 240}, {"z", rt::key::z, 320, 96, 400, 160},
+        {"enter", rt::key::enter, 336, 0, 400, 48},
     };
-    const int ww = 1200, wh = 480;
-    auto held_at = [&](int key, int x, int y) {
-        rt::RawInput touch;
-        touch.pointers.push_back({1, x, y});
-        rt().input().begin_frame(touch);
-        const bool held = rt().input().key_held(key);
-        rt().input().begin_frame({});
-        return held;
-    };
-    for (const Key& k : keys) {
-        SCOPED_TRACE(k.name);
-        const int r = std::min(k.right, ww) - 1, b = std::min(k.bottom, wh) - 1;
-        // Inside, at all four corners.
-        for (auto [x, y] : {std::pair{k.left, k.top}, {r, k.top}, {k.left, b}, {r, b}}) {
-            EXPECT_TRUE(held_at(k.key, x, y)) << x << ", " << y;
+    const int all[] = {rt::key::left, rt::key::right, rt::key::space, rt::key::z, rt::key::enter};
+    // Phones held either way, a desktop window, and a resize in the middle of the level.
+    const std::pair<int, int> windows[] = {{2400, 1080}, {1080, 2400}, {1000, 700}, {1200, 480}, {801, 479}};
+    for (auto [ww, wh] : windows) {
+        platform.resize(ww, wh);
+        const auto& view = rt().view();
+        const rt::Letterbox lb = rt::Letterbox::fit(ww, wh, view.width, view.height);
+        const double cw = view.width / 400.0, ch = view.height / 240.0;
+        // A grid point in the view, as a window pixel where it is drawn.
+        auto window_at = [&](double gx, double gy) {
+            return std::pair{static_cast<int>(std::floor(lb.offset_x + gx * cw * lb.scale)),
+                             static_cast<int>(std::floor(lb.offset_y + gy * ch * lb.scale))};
+        };
+        auto held_at = [&](std::pair<int, int> at) {
+            rt::RawInput touch;
+            touch.pointers.push_back({1, at.first, at.second});
+            frame(touch);
+            std::vector<int> held;
+            for (int k : all)
+                if (rt().input().key_held(k)) held.push_back(k);
+            frame();
+            return held;
+        };
+        for (const Key& k : keys) {
+            SCOPED_TRACE(std::string(k.name) + " on " + std::to_string(ww) + " x " + std::to_string(wh));
+            const std::vector<int> just{k.key}, none;
+            const double r = std::min(k.right, 400) - 0.5, b = k.bottom - 0.5;
+            for (auto [gx, gy] : {std::pair<double, double>{(k.left + r) / 2, (k.top + b) / 2},
+                                  {k.left + 0.5, k.top + 0.5}, {r, b}})
+                EXPECT_EQ(held_at(window_at(gx, gy)), just) << gx << ", " << gy;
+            if (k.top > 0 && k.left + 1 < 270) {
+                EXPECT_EQ(held_at(window_at(k.left + 0.5, k.top - 0.5)), none);
+            }
         }
-        // One pixel outside each edge that lies inside the window.
-        std::vector<std::pair<int, int>> outside{{k.left, k.top - 1}, {r, k.top - 1}};
-        if (k.left > 0) outside.insert(outside.end(), {{k.left - 1, k.top}, {k.left - 1, b}});
-        if (k.right < ww) outside.insert(outside.end(), {{k.right, k.top}, {k.right, b}});
-        if (k.bottom < wh) outside.insert(outside.end(), {{k.left, k.bottom}, {r, k.bottom}});
-        for (auto [x, y] : outside) {
-            if (y < 0) continue;
-            EXPECT_FALSE(held_at(k.key, x, y)) << x << ", " << y;
+        // The letterbox bars are no key.
+        if (lb.offset_x > 0) {
+            EXPECT_EQ(held_at({lb.offset_x - 1, wh - 1}), std::vector<int>{});
         }
     }
+    // The fault a player met: on a wide phone, the drawn left arrow ran the hero right.
+    platform.resize(2400, 1080);
+    rt::RawInput touch;
+    touch.pointers.push_back({1, 540, 740});
+    frame(touch);
+    EXPECT_TRUE(rt().input().key_held(rt::key::left));
+    EXPECT_FALSE(rt().input().key_held(rt::key::right));
+    frame();
     // The enter key pauses as the keyboard's does.
+    platform.resize(1200, 480);
+    const auto& view = rt().view();
+    const rt::Letterbox lb = rt::Letterbox::fit(1200, 480, view.width, view.height);
     rt::RawInput top_right;
-    top_right.pointers.push_back({2, 1190, 10});
+    top_right.pointers.push_back({2, lb.offset_x + static_cast<int>((view.width - 2) * lb.scale), lb.offset_y + 2});
+    const double paused = control().pause;
     frame(top_right);
     EXPECT_TRUE(rt().input().key_pressed(rt::key::enter));
-    EXPECT_EQ(control().pause, 1);
+    EXPECT_NE(control().pause, paused);
 }
 
 } // namespace

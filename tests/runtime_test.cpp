@@ -492,11 +492,11 @@ TEST_F(RuntimeTest, TapsHoldsAndOnScreenKeys) {
     EXPECT_EQ(e->taps, 1);
     EXPECT_EQ(e->holds, 2);
 
-    rt.input().add_virtual_key(rt::key::space, {700, 400, 800, 480});
-    rt.input().add_virtual_key(rt::key::space, {700, 400, 800, 480});
+    rt.input().add_virtual_key(rt::key::space, {310, 160, 320, 240});
+    rt.input().add_virtual_key(rt::key::space, {310, 160, 320, 240});
     EXPECT_EQ(rt.input().virtual_key_count(), 1u);
     rt::RawInput touch;
-    touch.pointers.push_back({3, 750, 450});
+    touch.pointers.push_back({3, 80 + 315 * 2, 200 * 2});
     w.frame(touch);
     EXPECT_TRUE(rt.input().key_pressed(rt::key::space));
     w.frame(touch);

@@ -77,6 +77,11 @@ public:
     int window_height() const override { return options_.window_height; }
     int device_class() const override { return options_.device_class; }
     void present() override {}
+    // The window changes size (a turn of the device, a resize by the player).
+    void resize(int width, int height) {
+        options_.window_width = width;
+        options_.window_height = height;
+    }
 
     // What poll_input returns: tests and replays set it before each frame.
     RawInput next_input;
