@@ -21,4 +21,9 @@ bool read_action(const rt::Input& input, int pad, Binding b, Edge edge) {
                                    : input.pad_released(pad, b.pad_button);
 }
 
+void take_action(rt::Input& input, int pad, Binding b) {
+    if (b.key >= 0) input.take_key(b.key);
+    if (b.pad_button >= 0 && pad <= 3) input.take_pad_button(pad, b.pad_button);
+}
+
 } // namespace game

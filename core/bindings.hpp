@@ -19,6 +19,9 @@ struct Binding {
 // Reads one action: the keyboard first, the pad in use only where the key is not doing it.
 bool read_action(const rt::Input& input, int pad, Binding b, Edge edge);
 
+// The action's press was acted on: nobody else sees it in this frame.
+void take_action(rt::Input& input, int pad, Binding b);
+
 // Every action of the game and its keys.
 namespace bind {
 inline constexpr Binding run_right{rt::key::right, rt::pad::dpad_right};
@@ -29,6 +32,10 @@ inline constexpr Binding pause{rt::key::enter, rt::pad::start};
 inline constexpr Binding pause_up{rt::key::left, rt::pad::dpad_up};
 inline constexpr Binding pause_down{rt::key::right, rt::pad::dpad_down};
 inline constexpr Binding pause_choose{rt::key::space, rt::pad::face1};
+// Beyond the design, for comfort: escape pauses like enter, up and down move the cursor too.
+inline constexpr Binding pause_escape{rt::key::escape, -1};
+inline constexpr Binding pause_up_arrow{rt::key::up, -1};
+inline constexpr Binding pause_down_arrow{rt::key::down, -1};
 inline constexpr Binding restart_scene{rt::key::f12, -1};
 inline constexpr Binding restart_game{rt::key::f11, -1};
 inline constexpr Binding menu_up{rt::key::up, rt::pad::dpad_up};

@@ -94,12 +94,15 @@ void LevelController::resume_level() {
 
 void LevelController::on_step() {
     // 1. The pause menu's inputs.
-    const auto& in = runtime().input();
+    auto& in = runtime().input();
     const int pad = pick_pad(in);
-    const bool up = read_action(in, pad, bind::pause_up, Edge::pressed);
-    const bool down = read_action(in, pad, bind::pause_down, Edge::pressed);
+    const bool up = read_action(in, pad, bind::pause_up, Edge::pressed) ||
+                    read_action(in, pad, bind::pause_up_arrow, Edge::pressed);
+    const bool down = read_action(in, pad, bind::pause_down, Edge::pressed) ||
+                      read_action(in, pad, bind::pause_down_arrow, Edge::pressed);
     const bool choose = read_action(in, pad, bind::pause_choose, Edge::pressed);
-    const bool pause_key = read_action(in, pad, bind::pause, Edge::pressed);
+    const bool pause_key = read_action(in, pad, bind::pause, Edge::pressed) ||
+                           read_action(in, pad, bind::pause_escape, Edge::pressed);
 
     // 2. No pausing outside a level.
     if (ingame == 0) pause = 0;
@@ -111,6 +114,7 @@ void LevelController::on_step() {
             play("sfx_coin");
         } else {
             resume_level();
+            take_action(in, pad, bind::pause);
         }
     } else if (ingame == 1 && pause == 0 && in.raw().focus_lost) {
         pause_level();
@@ -141,6 +145,7 @@ void LevelController::on_step() {
                 play("sfx_coin");
             }
             lock(*this);
+            take_action(in, pad, bind::pause_choose);  // the hero must not jump on "Resume"
         }
         // Runs after the main list's choice in the same frame; its lock keeps that press from also
         // answering "Yes".
@@ -152,6 +157,7 @@ void LevelController::on_step() {
                 play("sfx_coin");
             }
             lock(*this);
+            take_action(in, pad, bind::pause_choose);
         }
     }
 

@@ -29,6 +29,8 @@ void Input::begin_frame(const RawInput& raw, const Letterbox& view) {
     raw_ = raw;
     previous_keys_ = keys_;
     keys_ = raw_.keys;
+    taken_keys_.reset();
+    for (auto& t : taken_pads_) t.reset();
     for (const auto& p : raw_.pointers) {
         double vx = 0, vy = 0;
         if (!view.to_view(p.x, p.y, vx, vy)) continue;

@@ -2,6 +2,8 @@
 // The input of the current frame: keys, pads and pointers held, pressed (down this frame, up the
 // last) and released. On-screen keys are rectangles of the view that act as keyboard keys while a
 // pointer is down on them where the view is drawn in the window, whatever the window's size.
+#include <array>
+#include <bitset>
 #include <vector>
 
 #include "platform.hpp"
@@ -29,15 +31,15 @@ public:
     // letterbox places the view in the window for the on-screen keys.
     void begin_frame(const RawInput& raw, const Letterbox& view = {});
 
-    bool key_held(int k) const { return valid(k) && keys_[k]; }
-    bool key_pressed(int k) const { return valid(k) && keys_[k] && !previous_keys_[k]; }
+    bool key_held(int k) const { return valid(k) && keys_[k] && !taken_keys_[k]; }
+    bool key_pressed(int k) const { return valid(k) && keys_[k] && !previous_keys_[k] && !taken_keys_[k]; }
     bool key_released(int k) const { return valid(k) && !keys_[k] && previous_keys_[k]; }
     std::vector<int> keys_pressed() const;
 
     bool pad_connected(int slot) const { return slot >= 0 && slot < pad::slots && raw_.pads[slot].connected; }
-    bool pad_held(int slot, int button) const { return pad_bit(raw_, slot, button); }
+    bool pad_held(int slot, int button) const { return pad_bit(raw_, slot, button) && !taken(slot, button); }
     bool pad_pressed(int slot, int button) const {
-        return pad_bit(raw_, slot, button) && !pad_bit(previous_, slot, button);
+        return pad_bit(raw_, slot, button) && !pad_bit(previous_, slot, button) && !taken(slot, button);
     }
     bool pad_released(int slot, int button) const {
         return !pad_bit(raw_, slot, button) && pad_bit(previous_, slot, button);
@@ -54,6 +56,16 @@ public:
 
     const RawInput& raw() const { return raw_; }
 
+    // A press that one handler has acted on (a menu choice) is held and pressed for nobody else for
+    // the rest of this frame; it is not pressed anew in the next one.
+    void take_key(int k) {
+        if (valid(k)) taken_keys_.set(static_cast<size_t>(k));
+    }
+    void take_pad_button(int slot, int button) {
+        if (slot >= 0 && slot < pad::slots && button >= pad::first && button <= pad::last)
+            taken_pads_[static_cast<size_t>(slot)].set(static_cast<size_t>(button - pad::first));
+    }
+
 private:
     static bool valid(int k) { return k >= 0 && k < key::count; }
     static bool pad_bit(const RawInput& r, int slot, int button) {
@@ -61,12 +73,18 @@ private:
         return r.pads[slot].connected && r.pads[slot].held[button - pad::first];
     }
 
+    bool taken(int slot, int button) const {
+        return slot >= 0 && slot < pad::slots && button >= pad::first && button <= pad::last &&
+               taken_pads_[static_cast<size_t>(slot)][static_cast<size_t>(button - pad::first)];
+    }
+
     struct VirtualKey {
         int key;
         IRect rect;
     };
     RawInput raw_, previous_;
-    std::bitset<key::count> keys_, previous_keys_;
+    std::bitset<key::count> keys_, previous_keys_, taken_keys_;
+    std::array<std::bitset<pad::button_count>, pad::slots> taken_pads_{};
     std::vector<VirtualKey> virtual_keys_;
     std::vector<PointerPress> presses_;
 };

@@ -241,6 +241,40 @@ TEST_F(Controller, TwoCoinsTouchedInOneFrameBothCount) {
     EXPECT_EQ(ops, (std::vector<std::string>{"stop", "play", "stop", "play"}));
 }
 
+// The press that chooses "Resume" ends the pause and nothing more: the hero, active again in the
+// same frame, does not jump on it, from the keyboard or the pad.
+TEST_F(Controller, ThePressThatResumesDoesNotReachTheHero) {
+    for (bool by_pad : {false, true}) {
+        SetUp();
+        for (int i = 0; i < 10; ++i) frame();  // the hero has landed
+        press(rt::key::enter);
+        frame();
+        platform.audio_.calls.clear();
+        if (by_pad) press_pad(rt::pad::face1);
+        else press(rt::key::space);
+        EXPECT_EQ(control().pause, 0) << by_pad;
+        EXPECT_EQ(plays("sfx_jump"), 0) << by_pad;
+        // Held on, it is no new press in the next frame either.
+        if (by_pad) press_pad(rt::pad::face1);
+        else press(rt::key::space);
+        EXPECT_EQ(plays("sfx_jump"), 0) << by_pad;
+    }
+}
+
+TEST_F(Controller, EscapePausesLikeEnterAndTheArrowsMoveTheCursor) {
+    press(rt::key::escape);
+    EXPECT_EQ(control().pause, 1);
+    for (auto [key, selector] : {std::pair{rt::key::down, 2}, {rt::key::down, 3}, {rt::key::up, 2}}) {
+        frame();
+        press(key);
+        EXPECT_EQ(control().selector, selector);
+    }
+    EXPECT_EQ(plays("sfx_beep"), 3);
+    frame();
+    press(rt::key::escape);
+    EXPECT_EQ(control().pause, 0);
+}
+
 TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
     // Each key's rectangle in cells of the 400 x 240 grid over the view, right and bottom
     // exclusive; space reaches past the view's right edge.
@@ -256,6 +290,8 @@ TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
     const int all[] = {rt::key::left, rt::key::right, rt::key::space, rt::key::z, rt::key::enter};
     // Phones held either way, a desktop window, and a resize in the middle of the level.
     const std::pair<int, int> windows[] = {{2400, 1080}, {1080, 2400}, {1000, 700}, {1200, 480}, {801, 479}};
+    const double ingame = control().ingame;
+    control().ingame = 0;  // no pausing: the menu would take the presses it acts on
     for (auto [ww, wh] : windows) {
         platform.resize(ww, wh);
         const auto& view = rt().view();
@@ -301,15 +337,15 @@ TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
     EXPECT_FALSE(rt().input().key_held(rt::key::right));
     frame();
     // The enter key pauses as the keyboard's does.
+    control().ingame = ingame;
     platform.resize(1200, 480);
     const auto& view = rt().view();
     const rt::Letterbox lb = rt::Letterbox::fit(1200, 480, view.width, view.height);
     rt::RawInput top_right;
     top_right.pointers.push_back({2, lb.offset_x + static_cast<int>((view.width - 2) * lb.scale), lb.offset_y + 2});
-    const double paused = control().pause;
     frame(top_right);
     EXPECT_TRUE(rt().input().key_pressed(rt::key::enter));
-    EXPECT_NE(control().pause, paused);
+    EXPECT_EQ(control().pause, 1);
 }
 
 } // namespace
