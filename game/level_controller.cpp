@@ -28,6 +28,8 @@ constexpr TouchKey touch_keys[] = {
 // The heads-up display's places in view pixels: shadow at x + 1, y + 1 of the white text.
 constexpr double lives_x = 9, score_x = 499, fire_x = 699, coins_x = 999, text_y = 3;
 constexpr double coin_icon_x = 930, coin_icon_y = -10;
+// The plate behind each text: view pixels around it, and its opacity.
+constexpr double plate_margin = 2, plate_alpha = 0.35;
 // Below this view width those places would run off the screen (see draw_display).
 constexpr double full_display_width = 1040;
 constexpr double full_display_reference = 1200;
@@ -205,7 +207,8 @@ void LevelController::draw_pause_menu() {
     const double spacing = hd ? 39 : 13, cursor = hd ? 24 : 8;
 
     d.rect_view(0, 0, d.view_width(), d.view_height(), rt::black);
-    // "PAUSE" is written in whatever font is in effect: the display's, from the last frame.
+    // The pause screen's own font: the display may have left either font in effect.
+    if (font_impact_ != rt::no_sprite) d.set_font(font_impact_);
     if (hd) {
         shadowed_text(d, 550, 300, "PAUSE");
     } else {
@@ -232,7 +235,13 @@ void LevelController::draw_display() {
     if (!full && pstart_ != rt::no_sprite) d.set_font(pstart_);
     const double gap = full ? 0 : 6;
 
-    auto text = [&](double at, double row, const std::string& s) { shadowed_text(d, at + 1, row + 1, s); };
+    // A translucent plate behind each text keeps it legible over any sky or terrain.
+    const double text_h = d.font() != rt::no_sprite ? runtime().sprites().get(d.font()).frame_height : 0;
+    auto text = [&](double at, double row, const std::string& s) {
+        d.rect_view(at - plate_margin, row - plate_margin, at + d.text_width(s) + plate_margin + 1,
+                    row + text_h + plate_margin + 1, rt::black, plate_alpha);
+        shadowed_text(d, at + 1, row + 1, s);
+    };
     const double row = full ? text_y : narrow_second_row;
     const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
                       score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);

@@ -34,15 +34,72 @@ void Draw::sprite(SpriteId s, double frame, double x, double y, const SpriteStyl
     sprite_at(s, frame, x - view_x_, y - view_y_, style);
 }
 
+Draw::Deferred& Draw::defer() {
+    if (deferred_count_ == deferred_.size()) deferred_.emplace_back();
+    return deferred_[deferred_count_++];
+}
+
+void Draw::begin_overlay() {
+    holding_ = true;
+    deferred_count_ = 0;
+}
+
+void Draw::end_overlay() {
+    holding_ = false;
+    const SpriteId font = font_;
+    for (size_t i = 0; i < deferred_count_; ++i) {
+        const Deferred& d = deferred_[i];
+        switch (d.kind) {
+        case Deferred::Kind::sprite: sprite_at(d.sprite, d.frame, d.x, d.y, d.style); break;
+        case Deferred::Kind::rect: rect_view(d.x, d.y, d.x2, d.y2, d.color, d.alpha); break;
+        case Deferred::Kind::text:
+            font_ = d.sprite;
+            text_at(d.x, d.y, d.text, d.color);
+            break;
+        }
+    }
+    font_ = font;
+    deferred_count_ = 0;
+}
+
 void Draw::sprite_view(SpriteId s, double frame, double x, double y, const SpriteStyle& style) {
+    if (holding_) {
+        Deferred& d = defer();
+        d.kind = Deferred::Kind::sprite;
+        d.sprite = s;
+        d.frame = frame;
+        d.x = x;
+        d.y = y;
+        d.style = style;
+        return;
+    }
+    sprite_at(s, frame, x, y, style);
+}
+
+void Draw::backdrop_view(SpriteId s, double frame, double x, double y, const SpriteStyle& style) {
     sprite_at(s, frame, x, y, style);
 }
 
 void Draw::rect(double x1, double y1, double x2, double y2, Color c, double alpha) {
-    rect_view(x1 - view_x_, y1 - view_y_, x2 - view_x_, y2 - view_y_, c, alpha);
+    fill(x1 - view_x_, y1 - view_y_, x2 - view_x_, y2 - view_y_, c, alpha);
 }
 
 void Draw::rect_view(double x1, double y1, double x2, double y2, Color c, double alpha) {
+    if (holding_) {
+        Deferred& d = defer();
+        d.kind = Deferred::Kind::rect;
+        d.x = x1;
+        d.y = y1;
+        d.x2 = x2;
+        d.y2 = y2;
+        d.color = c;
+        d.alpha = alpha;
+        return;
+    }
+    fill(x1, y1, x2, y2, c, alpha);
+}
+
+void Draw::fill(double x1, double y1, double x2, double y2, Color c, double alpha) {
     const double l = std::floor(std::min(x1, x2)), t = std::floor(std::min(y1, y2));
     const double r = std::floor(std::max(x1, x2)), b = std::floor(std::max(y1, y2));
     canvas_.fill_rect({l, t, r - l, b - t}, c, alpha);
@@ -66,7 +123,19 @@ void Draw::text_at(double vx, double vy, const std::string& s, Color c) {
 }
 
 void Draw::text(double x, double y, const std::string& s, Color c) { text_at(x - view_x_, y - view_y_, s, c); }
-void Draw::text_view(double x, double y, const std::string& s, Color c) { text_at(x, y, s, c); }
+void Draw::text_view(double x, double y, const std::string& s, Color c) {
+    if (holding_) {
+        Deferred& d = defer();
+        d.kind = Deferred::Kind::text;
+        d.sprite = font_;
+        d.x = x;
+        d.y = y;
+        d.color = c;
+        d.text.assign(s);
+        return;
+    }
+    text_at(x, y, s, c);
+}
 
 int Draw::text_width(const std::string& s) const {
     if (font_ == no_sprite) return 0;

@@ -543,6 +543,7 @@ void Runtime::draw_frame() {
         return a.order < b.order;
     });
 
+    draw_.begin_overlay();
     for (const Item& it : items) {
         if (it.entity) {
             Entity& e = *it.entity;
@@ -576,6 +577,7 @@ void Runtime::draw_frame() {
                 }
             }
     }
+    draw_.end_overlay();
     canvas.end_frame();
 }
 

@@ -13,7 +13,8 @@
 //   8. end-step handlers
 //   9. animation: frames advance by their speed; animation-end handlers
 //  10. the camera view follows its entity and stays inside the scene
-//  11. draw handlers, larger depth first, then the finished frame is shown
+//  11. draw handlers, larger depth first, then what they drew in view pixels over all of it (see
+//      draw.hpp), then the finished frame is shown
 //  12. a scene operation asked for during the frame takes effect
 // Deactivated entities take part in none of it and are invisible to queries.
 #include <functional>

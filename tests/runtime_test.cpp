@@ -472,6 +472,37 @@ TEST_F(RuntimeTest, DrawingFollowsDepthAndTheCurrentView) {
     EXPECT_EQ(w.platform.pixel(25, 10), rt::black);
 }
 
+// Drawn far behind, in view pixels: the overlay still covers the level in front of it.
+struct HudPainter : rt::Entity {
+    HudPainter() { depth = 1000; }
+    void on_draw() override {
+        auto& d = runtime().draw();
+        d.rect_view(0, 0, 20, 20, {0, 255, 0});
+        d.rect_view(5, 5, 10, 10, {255, 255, 0});  // overlay keeps its own order
+    }
+};
+// Drawn last, in view pixels, at the wipes' depth.
+struct WipePainter : rt::Entity {
+    WipePainter() { depth = -1000; }
+    void on_draw() override { runtime().draw().rect_view(15, 15, 30, 30, {255, 255, 255}); }
+};
+
+TEST_F(RuntimeTest, WhatIsDrawnInViewPixelsLiesOverTheLevelWhateverTheDepths) {
+    const auto blue = w.types.add<BluePainter>("blue");
+    const auto hud = w.types.add<HudPainter>("hud");
+    const auto wipe = w.types.add<WipePainter>("wipe");
+    auto& s = w.scene("s", 1000, 1000);
+    World::place(s, wipe, 0, 0);
+    World::place(s, hud, 0, 0);
+    World::place(s, blue, 0, 0);
+    w.start();
+    w.frame();
+    EXPECT_EQ(w.platform.pixel(2, 2), (rt::Color{0, 255, 0}));
+    EXPECT_EQ(w.platform.pixel(7, 7), (rt::Color{255, 255, 0}));
+    EXPECT_EQ(w.platform.pixel(17, 17), (rt::Color{255, 255, 255}));
+    EXPECT_EQ(w.platform.pixel(40, 40), (rt::Color{0, 0, 255}));
+}
+
 struct Tappable : Box {
     int taps = 0, holds = 0;
     void on_tap() override { ++taps; }
