@@ -121,22 +121,44 @@ IRect Entity::bbox_at(double px, double py) const {
 }
 
 bool Entity::shape_contains(double px, double py) const {
-    const long long qx = static_cast<long long>(std::floor(px)), qy = static_cast<long long>(std::floor(py));
-    const IRect box = bbox();
-    if (!box.contains(qx, qy)) return false;
+    return contains_at(x, y, static_cast<long long>(std::floor(px)), static_cast<long long>(std::floor(py)));
+}
+
+bool Entity::contains_at(double ex, double ey, long long qx, long long qy) const {
+    if (!bbox_at(ex, ey).contains(qx, qy)) return false;
     if (has_own_rect_) return true;
     const Sprite& s = rt_->sprites().get(mask());
-    const long long fx = static_cast<long long>(std::floor(x.get())), fy = static_cast<long long>(std::floor(y.get()));
+    const long long fx = static_cast<long long>(std::floor(ex)), fy = static_cast<long long>(std::floor(ey));
     return s.mask.contains(qx - fx + s.origin_x, qy - fy + s.origin_y);
 }
 
-bool Entity::overlaps_at(double px, double py, TypeId t) const { return rt_->overlaps(bbox_at(px, py), t, this); }
+bool Entity::has_exact_shape() const {
+    if (has_own_rect_) return false;
+    const SpriteId m = mask();
+    return m != no_sprite && !rt_->sprites().get(m).mask.pixels.empty();
+}
+
+// Boxes first, which settles nearly every pair; only where one of the two has an exact shape are
+// the pixels of the boxes' common part compared.
+bool Entity::shapes_overlap_at(double px, double py, const Entity& other) const {
+    const IRect a = bbox_at(px, py), b = other.bbox();
+    if (!a.overlaps(b)) return false;
+    if (!has_exact_shape() && !other.has_exact_shape()) return true;
+    const IRect common{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                       std::min(a.bottom, b.bottom)};
+    for (long long qy = common.top; qy < common.bottom; ++qy)
+        for (long long qx = common.left; qx < common.right; ++qx)
+            if (contains_at(px, py, qx, qy) && other.contains_at(other.x, other.y, qx, qy)) return true;
+    return false;
+}
+
+bool Entity::overlaps_at(double px, double py, TypeId t) const { return rt_->overlaps(*this, px, py, t); }
 
 bool Entity::overlaps_at(double px, double py, std::string_view t) const {
     return overlaps_at(px, py, rt_->types().id(t));
 }
 
-Entity* Entity::entity_at(double px, double py, TypeId t) const { return rt_->first_overlapping(bbox_at(px, py), t, this); }
+Entity* Entity::entity_at(double px, double py, TypeId t) const { return rt_->first_overlapping(*this, px, py, t); }
 
 Entity* Entity::entity_at(double px, double py, std::string_view t) const { return entity_at(px, py, rt_->types().id(t)); }
 

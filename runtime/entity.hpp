@@ -165,7 +165,8 @@ public:
     Runtime& runtime() const { return *rt_; }
 
     // --- queries (all go through the collision grid) ---------------------------------------------
-    // Would my mask, placed at (px, py), overlap any entity of type or category t?
+    // Would my mask, placed at (px, py), overlap any entity of type or category t? Masks are
+    // compared by their exact shapes where the art has them.
     bool overlaps_at(double px, double py, TypeId t) const;
     bool overlaps_at(double px, double py, std::string_view t) const;
     // The first such entity (in creation order), or nullptr.
@@ -183,11 +184,16 @@ public:
 
     // Does the mask's exact shape contain the scene point?
     bool shape_contains(double px, double py) const;
+    // Would my mask placed at (px, py) share a pixel with the other's mask where it stands? Exact
+    // shapes count where the art declares them.
+    bool shapes_overlap_at(double px, double py, const Entity& other) const;
 
 private:
     friend class Runtime;
     friend class Coord;
     void moved();
+    bool contains_at(double ex, double ey, long long qx, long long qy) const;
+    bool has_exact_shape() const;
 
     Runtime* rt_ = nullptr;
     TypeId type_ = no_type;

@@ -314,18 +314,19 @@ void Runtime::each_candidate(const IRect& box, F&& f) const {
             }
 }
 
-bool Runtime::overlaps(const IRect& box, TypeId type, const Entity* except) const {
+bool Runtime::overlaps(const Entity& self, double px, double py, TypeId type) const {
     bool found = false;
-    each_candidate(box, [&](Entity* e) {
-        if (!found && e != except && types_.is_a(e->type_, type)) found = true;
+    each_candidate(self.bbox_at(px, py), [&](Entity* e) {
+        if (!found && e != &self && types_.is_a(e->type_, type) && self.shapes_overlap_at(px, py, *e)) found = true;
     });
     return found;
 }
 
-Entity* Runtime::first_overlapping(const IRect& box, TypeId type, const Entity* except) const {
+Entity* Runtime::first_overlapping(const Entity& self, double px, double py, TypeId type) const {
     Entity* best = nullptr;
-    each_candidate(box, [&](Entity* e) {
-        if (e != except && types_.is_a(e->type_, type) && (!best || e->id_ < best->id_)) best = e;
+    each_candidate(self.bbox_at(px, py), [&](Entity* e) {
+        if (e != &self && types_.is_a(e->type_, type) && (!best || e->id_ < best->id_) && self.shapes_overlap_at(px, py, *e))
+            best = e;
     });
     return best;
 }
@@ -449,7 +450,7 @@ void Runtime::frame(const RawInput& raw) {
         std::sort(around.begin(), around.end(), [](Entity* a, Entity* b) { return a->id_ < b->id_; });
         for (Entity* o : around) {
             if (!e.active()) return;
-            if (!o->active() || !o->bbox().overlaps(e.bbox())) continue;
+            if (!o->active() || !e.shapes_overlap_at(e.x, e.y, *o)) continue;
             for (TypeId c : touches)
                 if (types_.is_a(o->type_, c)) {
                     invoke(e, [&] { e.on_touch(*o, c); });

@@ -119,8 +119,9 @@ public:
     void reactivate_all();
 
     // --- queries ------------------------------------------------------------------------------
-    bool overlaps(const IRect& box, TypeId type, const Entity* except) const;
-    Entity* first_overlapping(const IRect& box, TypeId type, const Entity* except) const;
+    // Would `self`'s mask placed at (px, py) overlap an entity of `type` (not itself)?
+    bool overlaps(const Entity& self, double px, double py, TypeId type) const;
+    Entity* first_overlapping(const Entity& self, double px, double py, TypeId type) const;
     // An entity of `type` whose exact shape contains the scene point.
     Entity* entity_at_point(double x, double y, TypeId type) const;
     Entity* entity_at_point(double x, double y, std::string_view type) const {

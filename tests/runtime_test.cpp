@@ -588,3 +588,44 @@ TEST_F(RuntimeTest, AScenesDataIsLoadedOnEntryAndABadOneLeavesTheSceneOnShow) {
     w.frame();
     EXPECT_EQ(asked, (std::vector<int>{1, 2}));  // a restart reuses what was loaded
 }
+
+// A round thing: a 16 x 16 box whose exact shape is a disc, as the art of coins and spikes declares.
+struct Disc : rt::Entity {
+    int touched = 0;
+    void on_create() override { set_sprite(runtime().sprites().id("disc16")); }
+    void on_touch(rt::Entity&, rt::TypeId) override { ++touched; }
+};
+
+TEST_F(RuntimeTest, OverlapsAndTouchesUseTheExactShapeWhereTheArtHasOne) {
+    rt::Image img;
+    img.width = img.height = 16;
+    img.rgba.assign(16 * 16 * 4, 255);
+    rt::Mask m;
+    m.box = {0, 0, 16, 16};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) m.pixels.push_back((x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) <= 64);
+    w.sprites.add(w.platform, "disc16", img, 16, 16, 0, 0, m);
+    const auto disc = w.types.add<Disc>("disc").touches({"box"});
+    auto& s = w.scene("s");
+    World::place(s, disc, 100, 100);
+    auto& rt = w.start();
+    auto* d = static_cast<Disc*>(rt.first(disc));
+    // A 16 x 16 box at these places: its corner only over the disc's transparent corner, or over the
+    // shape itself.
+    const struct {
+        double x, y;
+        bool overlaps;
+    } cases[] = {{100 - 14, 100 - 14, false}, {100 + 14, 100 + 14, false}, {100 - 12, 100, true}, {100, 100 - 15, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        rt::Entity* b = rt.spawn(c.x, c.y, box);
+        EXPECT_EQ(b->overlaps_at(b->x, b->y, disc), c.overlaps);
+        EXPECT_EQ(b->entity_at(b->x, b->y, disc) != nullptr, c.overlaps);
+        EXPECT_EQ(d->overlaps_at(d->x, d->y, box), c.overlaps);
+        d->touched = 0;
+        w.frame();
+        EXPECT_EQ(d->touched, c.overlaps ? 1 : 0);
+        b->destroy();
+        w.frame();
+    }
+}
