@@ -82,6 +82,16 @@ rt::SceneData Game::load_scene(int number) {
     return s;
 }
 
+std::string Game::start_code_of(const std::string& scene) {
+    const int n = runtime_->scene_number(scene);
+    if (n < 0) throw StartupError("there is no scene named " + scene);
+    try {
+        return load_scene(n).start_code;
+    } catch (const rt::SceneError& e) {
+        throw StartupError(e.what());
+    }
+}
+
 std::vector<std::string> Game::check_scenes() {
     std::vector<std::string> faults;
     std::set<std::string> seen;

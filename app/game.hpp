@@ -52,6 +52,8 @@ public:
     // and fault. Empty when all are good.
     std::vector<std::string> check_scenes();
     const std::vector<std::string>& scene_names() const { return scene_names_; }
+    // The start code of a scene of the scene order; throws StartupError for a bad scene.
+    std::string start_code_of(const std::string& scene);
 
     // Every sound the game plays.
     static const std::vector<std::string>& sound_names();

@@ -2,6 +2,8 @@
 // replays and traces.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -107,8 +109,18 @@ int run(const Options& o) {
 
     game::Game g(*platform, assets, seed);
     for (const auto& w : g.warnings()) std::fprintf(stderr, "warning: %s\n", w.c_str());
+    if (!scene.empty() && g.runtime().scene_number(scene) < 0) {
+        std::string names;
+        for (const auto& n : g.scene_names()) names += (names.empty() ? "" : ", ") + n;
+        throw UsageError("there is no scene named " + scene + "; the scenes are: " + names);
+    }
     if (hero > 0) g.state().player = hero;
-    if (!scene.empty() && g.runtime().scene_number(scene) < 0) throw UsageError("there is no scene named " + scene);
+    // A level started on its own plays the hero it is made for: the large one at the high scale.
+    else if (!scene.empty()) {
+        const std::string code = g.start_code_of(scene);
+        if (code == game::start_code::level_hd) g.state().player = 6;
+        else if (code == game::start_code::level_low) g.state().player = 1;
+    }
     g.start(scene);
     rt::Runtime& rt = g.runtime();
 
@@ -126,7 +138,7 @@ int run(const Options& o) {
 
     rt::Replay recording;
     recording.scene = scene.empty() ? rt.scene_name() : scene;
-    recording.hero = hero > 0 ? hero : 1;
+    recording.hero = g.state().player > 0 ? static_cast<int>(g.state().player) : 1;
     recording.seed = seed;
     recording.window_width = platform->window_width();
     recording.window_height = platform->window_height();
@@ -171,25 +183,41 @@ int run(const Options& o) {
 
 } // namespace
 
+// A whole number within [lo, hi]; says which of the two a wrong value is not.
+CLI::Validator number_in(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& v) -> std::string {
+            const bool digits = !v.empty() && v.size() <= 19 &&
+                                std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); });
+            if (!digits) return "\"" + v + "\" is not a whole number";
+            const double n = std::stod(v);
+            if (n < lo || n > hi) return v + " is not within " + CLI::detail::to_string(static_cast<long long>(lo)) + " to " +
+                                         CLI::detail::to_string(static_cast<long long>(hi));
+            return {};
+        },
+        "", "");
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"Bastigo: a side-scrolling platform game."};
     Options o;
     app.add_option("--scene", o.scene, "Start on this scene (a name from the scene manifest)");
-    app.add_option("--hero", o.hero, "The hero to play: 1 to 7, or 8 for the shooting hero")->check(CLI::Range(1, 8));
+    app.add_option("--hero", o.hero, "The hero to play: 1 to 7, or 8 for the shooting hero")
+        ->check(number_in(1, 8));
     app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (Alt+Enter toggles it)");
-    app.add_option("--scale", o.scale, "Window size as a multiple of the view, 1 to 8")->check(CLI::Range(1, 8));
+    app.add_option("--scale", o.scale, "Window size as a multiple of the view, 1 to 8")->check(number_in(1, 8));
     app.add_flag("--mute", o.mute, "No sound");
     app.add_flag("--headless", o.headless, "No window and no sound device");
     app.add_option("--frames", o.frames, "Headless: frames to run (default: the replay's length, else 1)")
-        ->check(CLI::Range(0LL, 100'000'000LL));
+        ->check(number_in(0, 100'000'000));
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG");
     app.add_option("--record", o.record, "Write the input of every frame to this replay file");
     app.add_option("--replay", o.replay, "Play this replay file back (headless) and print the state hash")
         ->check(CLI::ExistingFile);
     app.add_option("--trace", o.trace, "Write one JSON line of game state per frame to this file");
-    app.add_option("--seed", o.seed, "Seed of the random generator");
+    app.add_option("--seed", o.seed, "Seed of the random generator")->check(number_in(0, 1e18));
     app.add_option("--device-class", o.device_class, "Pretend to be this device class (0 to 4 are handhelds)")
-        ->check(CLI::Range(0, 20));
+        ->check(number_in(0, 20));
     app.add_option("--assets", o.assets, "The asset folder (default: beside the program, else the installed one)")
         ->check(CLI::ExistingDirectory);
     app.add_flag("--check-scenes", o.check_scenes, "Read every scene and report each fault, then exit");

@@ -205,11 +205,12 @@ TEST(CommandLine, AWrongValueIsExplainedWithCode2) {
         std::string args, says;
     } cases[] = {
         {"--hero 9 --headless", "--hero"},
-        {"--hero x --headless", "--hero"},
+        {"--hero x --headless", "--hero: \"x\" is not a whole number"},
+        {"--hero 9 --headless", "9 is not within 1 to 8"},
         {"--scale 0 --headless", "--scale"},
         {"--frames -3 --headless", "--frames"},
         {"--bogus", "bogus"},
-        {"--scene nowhere --headless", "no scene named nowhere"},
+        {"--scene nowhere --headless", "no scene named nowhere; the scenes are: title, Level1_1"},
         {"--replay /nonexistent.replay", "--replay"},
     };
     for (const auto& c : cases) {
@@ -217,6 +218,22 @@ TEST(CommandLine, AWrongValueIsExplainedWithCode2) {
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
+}
+
+// A high-resolution level started on its own plays the large hero it is made for, not a tiny
+// stand-in; a chosen hero stays chosen.
+TEST(CommandLine, AHighResolutionSceneWithoutAHeroPlaysHeroSix) {
+    const std::string trace = testing::TempDir() + "hd_" + std::to_string(::getpid()) + ".jsonl";
+    for (auto [args, player] : {std::pair{"--scene hd_level", "\"player\":6"}, {"--scene hd_level --hero 2", "\"player\":2"},
+                                {"--scene Level1_1", "\"player\":1"}}) {
+        const ProgramRun r = run(std::string(args) + " --headless --frames 1 --trace " + trace);
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::ifstream in(trace);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_NE(line.find(player), std::string::npos) << args << ": " << line;
+    }
+    std::remove(trace.c_str());
 }
 
 TEST(CommandLine, ABadReplayFileNamesItsLine) {

@@ -12,6 +12,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "../runtime.hpp"
 #include "sdl_canvas.hpp"
 
@@ -148,6 +153,34 @@ std::string executable_dir() {
 
 // --- desktop -------------------------------------------------------------------------------------
 
+// Stands stderr aside for as long as it lives.
+class QuietStderr {
+public:
+    QuietStderr() {
+#if defined(__unix__) || defined(__APPLE__)
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+#endif
+    }
+    ~QuietStderr() {
+#if defined(__unix__) || defined(__APPLE__)
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+#endif
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 struct DesktopPlatform::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -215,8 +248,13 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
 
     bool sound = false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) sound = true;
-    else std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    {
+        // The system's audio libraries print their own trail of errors when there is no sound
+        // device; the player gets one line from us instead.
+        const QuietStderr quiet;
+        sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+    }
+    if (!sound) std::fprintf(stderr, "no sound device (%s): the game plays silently\n", SDL_GetError());
     impl_->mixer_open = sound;
     impl_->audio = std::make_unique<MixerAudio>(sound);
     if (o.mute) impl_->audio->set_master_gain(0);
