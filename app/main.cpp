@@ -135,6 +135,7 @@ int run(const Options& o) {
         rt.trace(w);
         trace << w.json() << '\n';
     };
+    trace_frame();  // the scene as its creation left it, before the first frame
 
     rt::Replay recording;
     recording.scene = scene.empty() ? rt.scene_name() : scene;

@@ -400,6 +400,17 @@ void Player::trace(rt::TraceWriter& out) const {
     out.field("dir", dir);
     out.field("jumps_used", jumps_used);
     out.field("thrown", thrown);
+    out.field("stopcontrol", stopcontrol);
+    out.field("charging", charging);
+    out.field("death", death);
+    out.field("hero", hero);
+    out.field("walksp", walksp);
+    out.field("truesp", truesp);
+    out.field("jumpsp", jumpsp);
+    out.field("grav", grav);
+    out.field("animsp", animsp);
+    out.field("jumps", jumps);
+    out.field("accel", accel);
 }
 
 } // namespace game

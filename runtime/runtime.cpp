@@ -602,11 +602,18 @@ void Runtime::trace(TraceWriter& out) const {
     for (const auto& e : entities_) {
         if (!e->alive_ || !e->traced()) continue;
         out.begin_object();
+        out.field("id", static_cast<double>(e->id_));
         out.field("type", types_.name(e->type_));
         out.field("x", e->x.get());
         out.field("y", e->y.get());
         out.field("hspeed", e->hspeed);
         out.field("vspeed", e->vspeed);
+        static const std::string no_image;
+        out.field("image", e->sprite_ != no_sprite ? sprites_.get(e->sprite_).name : no_image);
+        out.field("image_index", e->image_index);
+        out.field("image_speed", e->image_speed);
+        out.field("image_xscale", e->image_xscale);
+        out.field("image_alpha", e->image_alpha);
         if (!e->active_) out.field("inactive", 1);
         e->trace(out);
         out.end_object();

@@ -274,11 +274,18 @@ TEST(CommandLine, HeadlessScreenshotAndTrace) {
     std::string line;
     int lines = 0;
     while (std::getline(t, line)) {
+        // First the state as the scene's creation left it, then one line per frame.
+        EXPECT_NE(line.find("\"frame\":" + std::to_string(lines)), std::string::npos) << line.substr(0, 40);
         ++lines;
         EXPECT_NE(line.find("\"scene\":\"Level1_1\""), std::string::npos);
         EXPECT_NE(line.find("\"lives\":3"), std::string::npos);
+        // Every field the rules name can be read from outside.
+        for (const char* field : {"\"id\":", "\"image\":\"spr_", "\"image_index\":", "\"image_speed\":",
+                                  "\"image_xscale\":", "\"image_alpha\":", "\"stopcontrol\":", "\"charging\":",
+                                  "\"death\":", "\"jumpsp\":", "\"walksp\":"})
+            EXPECT_NE(line.find(field), std::string::npos) << field;
     }
-    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(lines, 4);
     std::remove(png.c_str());
     std::remove(trace.c_str());
 }
