@@ -1,6 +1,8 @@
 // Every entity type of the game, with the types it is a kind of: one line each, or one line per
 // family whose rows name its types. The scene loader finds the types that level files name here,
 // and so does a reader.
+#include "../enemies/remains.hpp"
+#include "../enemies/walker.hpp"
 #include "../frontend/music.hpp"
 #include "../frontend/title_card.hpp"
 #include "../heroes/falcino.hpp"
@@ -35,8 +37,6 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("npc");                                    // ground enemies
     t.add("npc_ptak");                               // flying enemies
     t.add("red_rura");                               // the pipe plant that hurts on touch
-    t.add("skorupiak_death");                        // shells: stomped for points, harmless otherwise
-    t.add("pancernik_death");
     t.add<Player>("player");                         // the hero, heroes 1 to 7
     t.add<Falcino>("falcino", {"player"});            // the shooting hero
     t.add("bullet");
@@ -57,6 +57,18 @@ void register_entity_types(rt::TypeRegistry& t) {
     // Moving platforms (level/platform_types.cpp) and their turn markers.
     for (const auto& row : platform_rows()) t.add_row<MovingPlatform>(row, {"solid"});
     for (const auto& row : turn_marker_rows()) t.add_row<TurnMarker>(row);
+
+    // Ground walkers and the two shells (enemies/walker_types.cpp). The shells are no `npc`: the
+    // hero's own shell rule stomps them for 400 points and nothing else of the hero's touches them
+    // (as an `npc` a stomp would score 200 and a touch from the side would hurt); a shot's touch
+    // kills them through their own handler.
+    for (const auto& row : walker_rows()) {
+        auto type = t.add_row<Walker>(row, kind_of(row.shell ? "" : "npc"));
+        if (row.shell) type.touches({"bullet"});
+    }
+    // What dead enemies leave behind (enemies/remains.hpp).
+    t.add<SquashedRemains>("dolny_zgniec_death");
+    t.add<FallingRemains>("npc_death");
 
     // Coins (level/coins.cpp) and effects (level/effect_types.cpp).
     for (const auto& row : coin_rows()) t.add_row<Coin>(row).touches({"player"});

@@ -121,6 +121,13 @@ void Game::start(const std::string& scene) {
     }
 }
 
+// The scale is the scene's: it is known before the scene's entities are made, so a walker placed
+// in it picks the images of the scale it plays at. The start code proper runs after them.
+void Game::on_scene_loading(const std::string& code) {
+    if (code == start_code::title || code == start_code::level_low) state_.hdgraphics = 0;
+    if (code == start_code::level_hd) state_.hdgraphics = 1;
+}
+
 void Game::on_scene_start(const std::string& code) {
     if (code == start_code::title) {
         state_.hdgraphics = 0;

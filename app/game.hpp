@@ -44,6 +44,7 @@ public:
     // Starts the run on a scene (by default the first in scene order).
     void start(const std::string& scene = {});
 
+    void on_scene_loading(const std::string& code) override;
     void on_scene_start(const std::string& code) override;
     void on_game_restart() override;
     void trace_state(rt::TraceWriter& out) const override;

@@ -26,6 +26,8 @@ void Draw::sprite_at(SpriteId s, double frame, double vx, double vy, const Sprit
     const double ox = st.xscale >= 0 ? sp.origin_x * st.xscale : (sp.frame_width - sp.origin_x) * -st.xscale;
     const double oy = st.yscale >= 0 ? sp.origin_y * st.yscale : (sp.frame_height - sp.origin_y) * -st.yscale;
     const FRect dst{std::floor(vx) - ox, std::floor(vy) - oy, w, h};
+    // Wholly outside the view, an unturned image would leave no pixel: not handed to the canvas.
+    if (st.angle == 0 && (dst.x >= view_w_ || dst.y >= view_h_ || dst.x + w <= 0 || dst.y + h <= 0)) return;
     canvas_.draw_texture(sprites_.texture(region.page), region.src, dst, st.angle, ox, oy, st.xscale < 0, st.yscale < 0,
                          st.tint, st.alpha);
 }

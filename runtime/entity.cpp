@@ -47,7 +47,30 @@ void Entity::move_towards(double tx, double ty, double speed) {
 void Entity::set_sprite(SpriteId s) {
     if (s == sprite_) return;
     sprite_ = s;
-    if (mask_ == no_sprite && !has_own_rect_) moved();
+    if (mask_ == no_sprite && !has_own_rect_) {
+        refresh_shape();
+        moved();
+    }
+}
+
+// Sprites never change once loaded: the box is worked out once per change of mask, not by every
+// query.
+void Entity::refresh_shape() {
+    exact_shape_ = false;
+    has_shape_ = true;
+    if (has_own_rect_) {
+        shape_box_ = own_rect_;
+        return;
+    }
+    const SpriteId m = mask();
+    if (m == no_sprite) {
+        shape_box_ = {};
+        has_shape_ = false;
+        return;
+    }
+    const Sprite& s = rt_->sprites().get(m);
+    shape_box_ = s.mask.box.moved(-s.origin_x, -s.origin_y);
+    exact_shape_ = !s.mask.pixels.empty();
 }
 
 void Entity::set_sprite(const std::string& name) { set_sprite(rt_->sprites().id(name)); }
@@ -55,6 +78,7 @@ void Entity::set_sprite(const std::string& name) { set_sprite(rt_->sprites().id(
 void Entity::set_mask(SpriteId s) {
     mask_ = s;
     has_own_rect_ = false;
+    refresh_shape();
     moved();
 }
 
@@ -63,6 +87,7 @@ void Entity::set_mask(const std::string& name) { set_mask(rt_->sprites().id(name
 void Entity::set_mask_rect(IRect r) {
     has_own_rect_ = true;
     own_rect_ = r;
+    refresh_shape();
     moved();
 }
 
@@ -77,6 +102,10 @@ void Entity::draw_self() {
 
 void Entity::set_timer(int id, int frames) {
     timers_.at(static_cast<size_t>(id)) = frames > 0 ? rt_->frame_number() + frames : -1;
+    if (frames > 0 && !timers_armed_) {
+        timers_armed_ = true;
+        ++rt_->armed_entities_;
+    }
 }
 
 int Entity::timer(int id) const {
@@ -98,6 +127,7 @@ void Entity::start_path(const Path* path, double speed, PathEnd end, bool relati
 }
 
 void Entity::start_timeline(const Timeline* timeline, bool loop) {
+    rt_->timeline_entities_ += (timeline != nullptr) - (timeline_ != nullptr);
     timeline_ = timeline;
     timeline_loop_ = loop;
     timeline_position_ = 0;
@@ -111,31 +141,16 @@ bool Entity::is(TypeId t) const { return rt_->types().is_a(type_, t); }
 
 bool Entity::is(std::string_view name) const { return is(rt_->types().id(name)); }
 
-IRect Entity::bbox_at(double px, double py) const {
-    const long long fx = static_cast<long long>(std::floor(px)), fy = static_cast<long long>(std::floor(py));
-    if (has_own_rect_) return own_rect_.moved(fx, fy);
-    const SpriteId m = mask();
-    if (m == no_sprite) return {};
-    const Sprite& s = rt_->sprites().get(m);
-    return s.mask.box.moved(fx - s.origin_x, fy - s.origin_y);
-}
-
 bool Entity::shape_contains(double px, double py) const {
-    return contains_at(x, y, static_cast<long long>(std::floor(px)), static_cast<long long>(std::floor(py)));
+    return contains_at(x, y, pixel_of(px), pixel_of(py));
 }
 
 bool Entity::contains_at(double ex, double ey, long long qx, long long qy) const {
     if (!bbox_at(ex, ey).contains(qx, qy)) return false;
     if (has_own_rect_) return true;
     const Sprite& s = rt_->sprites().get(mask());
-    const long long fx = static_cast<long long>(std::floor(ex)), fy = static_cast<long long>(std::floor(ey));
+    const long long fx = pixel_of(ex), fy = pixel_of(ey);
     return s.mask.contains(qx - fx + s.origin_x, qy - fy + s.origin_y);
-}
-
-bool Entity::has_exact_shape() const {
-    if (has_own_rect_) return false;
-    const SpriteId m = mask();
-    return m != no_sprite && !rt_->sprites().get(m).mask.pixels.empty();
 }
 
 // Boxes first, which settles nearly every pair; only where one of the two has an exact shape are
@@ -162,17 +177,20 @@ Entity* Entity::entity_at(double px, double py, TypeId t) const { return rt_->fi
 
 Entity* Entity::entity_at(double px, double py, std::string_view t) const { return entity_at(px, py, rt_->types().id(t)); }
 
+// Asked by every walker in every frame: straight through the lists of the type's kinds, without
+// gathering them first.
 double Entity::distance_to(TypeId t) const {
     const IRect a = bbox();
     double best = -1;
-    for (Entity* o : rt_->all(t)) {
-        if (o == this) continue;
-        const IRect b = o->bbox();
-        const double dx = static_cast<double>(std::max({0LL, b.left - a.right, a.left - b.right}));
-        const double dy = static_cast<double>(std::max({0LL, b.top - a.bottom, a.top - b.bottom}));
-        const double d = std::hypot(dx, dy);
-        if (best < 0 || d < best) best = d;
-    }
+    for (TypeId kind : rt_->types_.kinds_of(t))
+        for (const Entity* o : rt_->by_type_[static_cast<size_t>(kind)]) {
+            if (o == this || !o->active()) continue;
+            const IRect b = o->bbox();
+            const double dx = static_cast<double>(std::max({0LL, b.left - a.right, a.left - b.right}));
+            const double dy = static_cast<double>(std::max({0LL, b.top - a.bottom, a.top - b.bottom}));
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (best < 0 || d < best) best = d;
+        }
     return best;
 }
 

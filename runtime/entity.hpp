@@ -108,6 +108,8 @@ public:
     virtual void trace(TraceWriter&) const {}
     // Static scenery stays out of the trace.
     virtual bool traced() const { return true; }
+    // Scenery never acts: the frame's passes leave it out (see Runtime), queries find it.
+    virtual bool scenery() const { return false; }
 
     // --- position and built-in motion (scene pixels, pixels per frame) ---------------------------
     Coord x{this}, y{this};
@@ -149,7 +151,7 @@ public:
     double path_position = 0;  // distance along the path
     double path_speed = 0;     // negative moves backwards
     void start_timeline(const Timeline* timeline, bool loop);
-    void stop_timeline() { timeline_ = nullptr; }
+    void stop_timeline() { start_timeline(nullptr, false); }
 
     // --- life -----------------------------------------------------------------------------------
     void destroy();
@@ -176,7 +178,7 @@ public:
     double distance_to(TypeId t) const;
     double distance_to(std::string_view t) const;
     // The mask's rectangle in scene pixels at a trial position; empty without a mask.
-    IRect bbox_at(double px, double py) const;
+    IRect bbox_at(double px, double py) const { return has_shape_ ? shape_box_.moved(pixel_of(px), pixel_of(py)) : IRect{}; }
     IRect bbox() const { return bbox_at(x, y); }
     // Pixel stepping: moves one pixel at a time by (dx, dy) while the next pixel is free of t.
     // Ends flush against t. Moves at most `limit` pixels; returns the pixels moved.
@@ -193,28 +195,35 @@ private:
     friend class Coord;
     void moved();
     bool contains_at(double ex, double ey, long long qx, long long qy) const;
-    bool has_exact_shape() const;
+    bool has_exact_shape() const { return exact_shape_; }
 
+    void refresh_shape();
+
+    // What every pass of the frame looks at first, kept together.
     Runtime* rt_ = nullptr;
     TypeId type_ = no_type;
     EntityId id_ = 0;
+    std::uint32_t query_stamp_ = 0;
     bool alive_ = true;
     bool active_ = true;
+    bool timers_armed_ = false;  // some timer may be set; false means none is
     bool in_grid_ = false;
     bool dirty_ = false;
     bool destroy_requested_ = false;
-    std::uint32_t query_stamp_ = 0;
+    bool has_own_rect_ = false;
+    bool exact_shape_ = false;   // the mask sprite declares exact pixels
+    bool has_shape_ = false;     // it has a mask or a rectangle of its own
+    const Path* path_ = nullptr;
+    const Timeline* timeline_ = nullptr;
     IRect grid_cells_{};  // cell range it is filed under
     IRect indexed_box_{}; // its box when it was last filed
     SpriteId sprite_ = no_sprite;
     SpriteId mask_ = no_sprite;
-    bool has_own_rect_ = false;
     IRect own_rect_{};
+    IRect shape_box_{};   // its rectangle or its mask sprite's box, relative to the position
     std::array<long long, timer_count> timers_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // frame due
-    const Path* path_ = nullptr;
     PathEnd path_end_ = PathEnd::stop;
     double path_dx_ = 0, path_dy_ = 0;
-    const Timeline* timeline_ = nullptr;
     bool timeline_loop_ = false;
     int timeline_position_ = 0;
 };

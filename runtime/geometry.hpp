@@ -5,6 +5,13 @@
 
 namespace rt {
 
+// The pixel a scene coordinate lies in, its floor, without a call into the maths library: the
+// queries ask it several times for every entity in every frame.
+inline long long pixel_of(double v) {
+    const long long i = static_cast<long long>(v);
+    return i - (static_cast<double>(i) > v);
+}
+
 // Integer pixel rectangle, right and bottom exclusive.
 struct IRect {
     long long left = 0, top = 0, right = 0, bottom = 0;

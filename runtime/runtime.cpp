@@ -9,7 +9,8 @@ namespace rt {
 // A uniform grid over the scene (plus a margin; anything further out is filed in the edge cells),
 // so a query looks only at the entities near the box it asks about.
 struct Runtime::Grid {
-    static constexpr long long cell = 64;
+    static constexpr int cell_shift = 6;  // cells of 64 pixels: a shift is the floored division
+    static constexpr long long cell = 1LL << cell_shift;
     static constexpr long long margin = 8;  // cells beyond each edge of the scene
     long long min_cx = 0, min_cy = 0;
     int cols = 1, rows = 1;
@@ -22,10 +23,9 @@ struct Runtime::Grid {
         rows = static_cast<int>((std::max(scene_h, 1) + cell - 1) / cell + 2 * margin);
         cells.resize(static_cast<size_t>(cols) * rows);
     }
-    static long long floor_div(long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
     IRect range(const IRect& box) const {
-        auto cx = [&](long long px) { return std::clamp(floor_div(px, cell) - min_cx, 0LL, static_cast<long long>(cols - 1)); };
-        auto cy = [&](long long py) { return std::clamp(floor_div(py, cell) - min_cy, 0LL, static_cast<long long>(rows - 1)); };
+        auto cx = [&](long long px) { return std::clamp((px >> cell_shift) - min_cx, 0LL, static_cast<long long>(cols - 1)); };
+        auto cy = [&](long long py) { return std::clamp((py >> cell_shift) - min_cy, 0LL, static_cast<long long>(rows - 1)); };
         return {cx(box.left), cy(box.top), cx(box.right - 1) + 1, cy(box.bottom - 1) + 1};
     }
     std::vector<Entity*>& at(long long c, long long r) { return cells[static_cast<size_t>(r * cols + c)]; }
@@ -104,8 +104,10 @@ void Runtime::load(int number, bool restart) {
     for (auto& e : entities_) {
         if (!e->alive_) continue;
         if (restart && e->persistent_on_restart) survivors.push_back(e.get());
-        else e->alive_ = false;
+        else bury(*e);
     }
+    for (auto& e : scenery_)
+        if (e->alive_) bury(*e);
     pending_.clear();
     dirty_.clear();
     if (!restart) input_.clear_virtual_keys();
@@ -116,7 +118,9 @@ void Runtime::load(int number, bool restart) {
     scene_height_ = s.height;
     grid_ = std::make_unique<Grid>(scene_width_, scene_height_);
     by_type_.assign(static_cast<size_t>(types_.size()), {});
+    touchers_.clear();
     for (Entity* e : survivors) {
+        if (!types_.info(e->type_).touches.empty()) touchers_.push_back(e);
         e->in_grid_ = false;
         e->dirty_ = false;
         by_type_[static_cast<size_t>(e->type_)].push_back(e);
@@ -131,6 +135,7 @@ void Runtime::load(int number, bool restart) {
     tileset_images_.clear();
     for (const auto& ts : s.tilesets) tileset_images_.push_back(sprites_.image(platform_, ts.image));
 
+    host_.on_scene_loading(s.start_code);
     for (const auto& run : s.terrain) {
         Entity* t = spawn(static_cast<double>(run.rect.left), static_cast<double>(run.rect.top), run.type);
         t->set_mask_rect({0, 0, run.rect.width(), run.rect.height()});
@@ -152,7 +157,7 @@ void Runtime::invoke(Entity& e, F&& handler) {
     if (!e.alive_) return;
     ++depth_;
     handler();
-    apply_destroys(depth_);
+    if (!pending_.empty()) apply_destroys(depth_);
     --depth_;
 }
 
@@ -168,8 +173,14 @@ Entity* Runtime::spawn(double x, double y, TypeId type) {
     e->y = y;
     e->xprevious = e->xstart = x;
     e->yprevious = e->ystart = y;
-    entities_.push_back(std::move(owned));
+    if (e->scenery()) {
+        scenery_.push_back(std::move(owned));
+    } else {
+        entities_.push_back(std::move(owned));
+        passes_.push_back(static_cast<std::uint8_t>((info.begin_step ? begin_pass : 0) | (info.end_step ? end_pass : 0)));
+    }
     by_type_[static_cast<size_t>(type)].push_back(e);
+    if (!info.touches.empty()) touchers_.push_back(e);
     mark_dirty(*e);
     invoke(*e, [&] { e->on_create(); });
     return e;
@@ -188,7 +199,7 @@ void Runtime::apply_destroys(int depth) {
     for (size_t i = 0; i < pending_.size();) {
         if (pending_[i].depth >= depth) {
             Entity* e = pending_[i].entity;
-            e->alive_ = false;
+            bury(*e);
             unfile(*e);
             pending_.erase(pending_.begin() + static_cast<long>(i));
         } else {
@@ -197,10 +208,35 @@ void Runtime::apply_destroys(int depth) {
     }
 }
 
+void Runtime::bury(Entity& e) {
+    e.alive_ = false;
+    any_dead_ = true;
+    if (e.timers_armed_) {
+        e.timers_armed_ = false;
+        --armed_entities_;
+    }
+    if (e.timeline_) {
+        e.timeline_ = nullptr;
+        --timeline_entities_;
+    }
+}
+
 void Runtime::compact() {
-    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
+    if (!any_dead_) return;
+    any_dead_ = false;
+    size_t kept = 0;
+    for (size_t i = 0; i < entities_.size(); ++i) {
+        if (!entities_[i]->alive_) continue;
+        entities_[kept] = std::move(entities_[i]);
+        passes_[kept] = passes_[i];
+        ++kept;
+    }
+    entities_.resize(kept);
+    passes_.resize(kept);
+    std::erase_if(scenery_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
     for (auto& list : by_type_) std::erase_if(list, [](Entity* e) { return !e->alive_; });
     std::erase_if(dirty_, [](Entity* e) { return !e->alive_; });
+    std::erase_if(touchers_, [](Entity* e) { return !e->alive_; });
 }
 
 Entity* Runtime::first(TypeId type) const {
@@ -231,22 +267,29 @@ std::vector<Entity*> Runtime::all(TypeId type) const {
 }
 
 Entity* Runtime::find(EntityId id) const {
-    auto it = std::lower_bound(entities_.begin(), entities_.end(), id,
-                               [](const std::unique_ptr<Entity>& e, EntityId v) { return e->id_ < v; });
-    return it != entities_.end() && (*it)->id_ == id && (*it)->alive_ ? it->get() : nullptr;
+    for (const auto* list : {&entities_, &scenery_}) {
+        auto it = std::lower_bound(list->begin(), list->end(), id,
+                                   [](const std::unique_ptr<Entity>& e, EntityId v) { return e->id_ < v; });
+        if (it != list->end() && (*it)->id_ == id) return (*it)->alive_ ? it->get() : nullptr;
+    }
+    return nullptr;
 }
 
 size_t Runtime::entity_count() const {
-    return static_cast<size_t>(std::count_if(entities_.begin(), entities_.end(), [](const auto& e) { return e->alive_; }));
+    auto alive = [](const auto& e) { return e->alive_; };
+    return static_cast<size_t>(std::count_if(entities_.begin(), entities_.end(), alive) +
+                               std::count_if(scenery_.begin(), scenery_.end(), alive));
 }
 
 void Runtime::deactivate_all_except(const Entity& keep) {
-    for (auto& e : entities_)
-        if (e.get() != &keep) e->active_ = false;
+    for (const auto* list : {&entities_, &scenery_})
+        for (auto& e : *list)
+            if (e.get() != &keep) e->active_ = false;
 }
 
 void Runtime::reactivate_all() {
-    for (auto& e : entities_) e->active_ = true;
+    for (const auto* list : {&entities_, &scenery_})
+        for (auto& e : *list) e->active_ = true;
 }
 
 // --- the collision grid --------------------------------------------------------------------------
@@ -304,6 +347,12 @@ void Runtime::each_candidate(const IRect& box, F&& f) const {
     if (box.empty()) return;
     sync();
     const IRect cells = grid_->range(box);
+    // Most asks fall in one cell, where nobody can be met twice.
+    if (cells.width() == 1 && cells.height() == 1) {
+        for (Entity* e : grid_->at(cells.left, cells.top))
+            if (e->active() && e->indexed_box_.overlaps(box)) f(e);
+        return;
+    }
     const std::uint32_t stamp = ++stamp_;
     for (long long row = cells.top; row < cells.bottom; ++row)
         for (long long col = cells.left; col < cells.right; ++col)
@@ -314,25 +363,31 @@ void Runtime::each_candidate(const IRect& box, F&& f) const {
             }
 }
 
+// The candidates' boxes already overlap the asked box; only exact shapes need a closer look.
 bool Runtime::overlaps(const Entity& self, double px, double py, TypeId type) const {
     bool found = false;
+    const bool exact = self.has_exact_shape();
     each_candidate(self.bbox_at(px, py), [&](Entity* e) {
-        if (!found && e != &self && types_.is_a(e->type_, type) && self.shapes_overlap_at(px, py, *e)) found = true;
+        if (!found && e != &self && types_.is_a(e->type_, type) &&
+            ((!exact && !e->has_exact_shape()) || self.shapes_overlap_at(px, py, *e)))
+            found = true;
     });
     return found;
 }
 
 Entity* Runtime::first_overlapping(const Entity& self, double px, double py, TypeId type) const {
     Entity* best = nullptr;
+    const bool exact = self.has_exact_shape();
     each_candidate(self.bbox_at(px, py), [&](Entity* e) {
-        if (e != &self && types_.is_a(e->type_, type) && (!best || e->id_ < best->id_) && self.shapes_overlap_at(px, py, *e))
+        if (e != &self && types_.is_a(e->type_, type) && (!best || e->id_ < best->id_) &&
+            ((!exact && !e->has_exact_shape()) || self.shapes_overlap_at(px, py, *e)))
             best = e;
     });
     return best;
 }
 
 Entity* Runtime::entity_at_point(double x, double y, TypeId type) const {
-    const long long px = static_cast<long long>(std::floor(x)), py = static_cast<long long>(std::floor(y));
+    const long long px = pixel_of(x), py = pixel_of(y);
     Entity* best = nullptr;
     each_candidate({px, py, px + 1, py + 1}, [&](Entity* e) {
         if (types_.is_a(e->type_, type) && (!best || e->id_ < best->id_) && e->shape_contains(x, y)) best = e;
@@ -359,23 +414,38 @@ void Runtime::frame(const RawInput& raw) {
         e->yprevious = e->y;
     }
 
-    each_active([&](Entity& e) { invoke(e, [&] { e.on_begin_step(); }); });
-
-    for (auto& e : entities_) {
-        if (e->active()) continue;
-        for (auto& due : e->timers_)
-            if (due >= 0) ++due;  // a deactivated entity's timers stand still
-    }
-    each_active([&](Entity& e) {
-        for (int id = 0; id < Entity::timer_count; ++id) {
-            long long& due = e.timers_[static_cast<size_t>(id)];
-            if (due >= 0 && due <= frame_number_) {
-                due = -1;
-                invoke(e, [&] { e.on_timer(id); });
-            }
+    auto each_active_in = [&](Pass pass, auto&& handler) {
+        for (size_t i = 0; i < entities_.size(); ++i) {
+            if (!(passes_[i] & pass)) continue;
+            Entity& e = *entities_[i];
+            if (e.active()) handler(e);
         }
-    });
-    each_active([&](Entity& e) {
+    };
+
+    each_active_in(begin_pass, [&](Entity& e) { invoke(e, [&] { e.on_begin_step(); }); });
+
+    if (armed_entities_ > 0) {
+        for (auto& e : entities_) {
+            if (e->active() || !e->timers_armed_) continue;
+            for (auto& due : e->timers_)
+                if (due >= 0) ++due;  // a deactivated entity's timers stand still
+        }
+        each_active([&](Entity& e) {
+            if (!e.timers_armed_) return;
+            for (int id = 0; id < Entity::timer_count; ++id) {
+                long long& due = e.timers_[static_cast<size_t>(id)];
+                if (due >= 0 && due <= frame_number_) {
+                    due = -1;
+                    invoke(e, [&] { e.on_timer(id); });
+                }
+            }
+            if (e.alive_ && std::none_of(e.timers_.begin(), e.timers_.end(), [](long long due) { return due >= 0; })) {
+                e.timers_armed_ = false;
+                --armed_entities_;
+            }
+        });
+    }
+    if (timeline_entities_ > 0) each_active([&](Entity& e) {
         if (!e.timeline_) return;
         const Timeline* tl = e.timeline_;
         for (const auto& m : tl->moments)
@@ -383,7 +453,7 @@ void Runtime::frame(const RawInput& raw) {
         if (e.timeline_ != tl) return;  // a moment changed the timeline
         if (++e.timeline_position_ >= tl->length()) {
             if (e.timeline_loop_) e.timeline_position_ = 0;
-            else e.timeline_ = nullptr;
+            else e.stop_timeline();
         }
     });
 
@@ -440,16 +510,17 @@ void Runtime::frame(const RawInput& raw) {
     });
 
     std::vector<Entity*> around;
-    each_active([&](Entity& e) {
+    for (size_t i = 0; i < touchers_.size(); ++i) {
+        Entity& e = *touchers_[i];
+        if (!e.active()) continue;
         const auto& touches = types_.info(e.type_).touches;
-        if (touches.empty()) return;
         around.clear();
         each_candidate(e.bbox(), [&](Entity* o) {
             if (o != &e) around.push_back(o);
         });
         std::sort(around.begin(), around.end(), [](Entity* a, Entity* b) { return a->id_ < b->id_; });
         for (Entity* o : around) {
-            if (!e.active()) return;
+            if (!e.active()) break;
             if (!o->active() || !e.shapes_overlap_at(e.x, e.y, *o)) continue;
             for (TypeId c : touches)
                 if (types_.is_a(o->type_, c)) {
@@ -457,13 +528,14 @@ void Runtime::frame(const RawInput& raw) {
                     break;
                 }
         }
-    });
+    }
 
-    each_active([&](Entity& e) { invoke(e, [&] { e.on_end_step(); }); });
+    each_active_in(end_pass, [&](Entity& e) { invoke(e, [&] { e.on_end_step(); }); });
 
     each_active([&](Entity& e) {
-        const int n = e.frame_count();
-        if (n == 0 || e.image_speed == 0) return;
+        if (e.image_speed == 0 || e.sprite_ == no_sprite) return;
+        const int n = sprites_.get(e.sprite_).frame_count();
+        if (n == 0) return;
         e.image_index += e.image_speed;
         bool ended = false;
         if (e.image_index >= n) {
@@ -491,7 +563,9 @@ void Runtime::frame(const RawInput& raw) {
         load(scene_, true);
         break;
     case Op::restart_game:
-        for (auto& e : entities_) e->alive_ = false;
+        for (const auto* list : {&entities_, &scenery_})
+            for (auto& e : *list)
+                if (e->alive_) bury(*e);
         host_.on_game_restart();
         load(0, false);
         break;
@@ -528,24 +602,38 @@ void Runtime::draw_frame() {
         }
     }
 
-    struct Item {
-        double depth;
-        EntityId order;
-        Entity* entity;
-        const TileLayer* layer;
-    };
-    std::vector<Item> items;
-    for (auto& e : entities_)
-        if (e->active() && e->visible) items.push_back({e->depth, e->id_, e.get(), nullptr});
+    // Deepest first; at equal depths the tile layers in file order, then the entities in creation
+    // order. Gathered in that order, the items need only be spread over their depths, of which a
+    // scene has a handful; many distinct depths are sorted instead.
+    std::vector<DrawItem>& items = draw_items_;
+    items.clear();
     if (s)
-        for (const auto& l : s->layers) items.push_back({l.depth, 0, nullptr, &l});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.order < b.order;
-    });
+        for (const auto& l : s->layers) items.push_back({l.depth, nullptr, &l});
+    for (auto& e : entities_)
+        if (e->active() && e->visible) items.push_back({e->depth, e.get(), nullptr});
+    constexpr size_t few_depths = 16;
+    std::vector<double>& depths = draw_depths_;
+    depths.clear();
+    for (const DrawItem& it : items) {
+        if (std::find(depths.begin(), depths.end(), it.depth) != depths.end()) continue;
+        depths.push_back(it.depth);
+        if (depths.size() > few_depths) break;
+    }
+    if (depths.size() > few_depths) {
+        std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    } else if (depths.size() > 1) {
+        std::sort(depths.begin(), depths.end(), std::greater<>());
+        size_t starts[few_depths + 1] = {};
+        auto bucket = [&](double d) { return static_cast<size_t>(std::find(depths.begin(), depths.end(), d) - depths.begin()); };
+        for (const DrawItem& it : items) ++starts[bucket(it.depth) + 1];
+        for (size_t b = 1; b <= depths.size(); ++b) starts[b] += starts[b - 1];
+        draw_sorted_.resize(items.size());
+        for (const DrawItem& it : items) draw_sorted_[starts[bucket(it.depth)]++] = it;
+        items.swap(draw_sorted_);
+    }
 
     draw_.begin_overlay();
-    for (const Item& it : items) {
+    for (const DrawItem& it : items) {
         if (it.entity) {
             Entity& e = *it.entity;
             if (e.active()) invoke(e, [&] { e.on_draw(); });

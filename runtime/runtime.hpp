@@ -16,7 +16,8 @@
 //  11. draw handlers, larger depth first, then what they drew in view pixels over all of it (see
 //      draw.hpp), then the finished frame is shown
 //  12. a scene operation asked for during the frame takes effect
-// Deactivated entities take part in none of it and are invisible to queries.
+// Deactivated entities take part in none of it and are invisible to queries. Scenery (the terrain)
+// takes part in none of the passes either: it is there for the queries.
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ namespace rt {
 class Host {
 public:
     virtual ~Host() = default;
+    // The scene's start code, before any of its entities is made: what their creation handlers
+    // must already know of the scene they are made in.
+    virtual void on_scene_loading(const std::string& /*code*/) {}
     // The scene's start code, after every placed entity's creation handler ran.
     virtual void on_scene_start(const std::string& code) = 0;
     // Restarting the game clears all game-wide state before the first scene starts again.
@@ -45,9 +49,13 @@ public:
     virtual void trace_state(TraceWriter&) const {}
 };
 
-// Terrain made from the tiles of a scene: no code, just a shape that blocks.
+// Terrain made from the tiles of a scene: no code, just a shape that blocks. Its tile layer shows
+// it; it is scenery, which takes no part in the frame's passes (it never moves by itself, has no
+// handlers and draws nothing) and is met only by queries.
 class Terrain : public Entity {
 public:
+    Terrain() { visible = false; }
+    bool scenery() const override { return true; }
     void apply_properties(const Properties& p) override;
     void on_draw() override {}
     bool traced() const override { return false; }
@@ -185,6 +193,11 @@ private:
     std::vector<TextureRegion> tileset_images_;
 
     std::vector<std::unique_ptr<Entity>> entities_;  // creation order
+    // Beside each of them, the passes its type has handlers for, so the others are passed over
+    // without being read.
+    enum Pass : std::uint8_t { begin_pass = 1, end_pass = 2 };
+    std::vector<std::uint8_t> passes_;
+    std::vector<std::unique_ptr<Entity>> scenery_;   // the terrain, apart: no pass of the frame visits it
     std::vector<std::vector<Entity*>> by_type_;
     std::unique_ptr<Grid> grid_;
     mutable std::vector<Entity*> dirty_;
@@ -194,6 +207,22 @@ private:
         int depth;
     };
     std::vector<PendingDestroy> pending_;
+    void bury(Entity& e);
+    // So that a frame's passes skip what nobody uses: the lists are compacted only after a death,
+    // the timer and timeline passes run only while someone has one, and the touch pass looks only
+    // at the entities whose types have touch handlers.
+    bool any_dead_ = false;       // an entity died since the lists were last compacted
+    int armed_entities_ = 0;      // entities with a timer set
+    int timeline_entities_ = 0;   // entities following a timeline
+    std::vector<Entity*> touchers_;  // in creation order
+    // The draw order of a frame, kept between frames so that drawing allocates nothing.
+    struct DrawItem {
+        double depth;
+        Entity* entity;
+        const TileLayer* layer;
+    };
+    std::vector<DrawItem> draw_items_, draw_sorted_;
+    std::vector<double> draw_depths_;
     int depth_ = 0;
     EntityId next_id_ = 1;
     long long frame_number_ = 0;

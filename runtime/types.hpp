@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct TypeInfo {
     std::vector<TypeId> touches;    // categories whose overlap runs on_touch
     bool keys = false;              // runs on_key
     bool pointer = false;           // runs on_tap and on_hold
+    // Whether its class has begin-step and end-step handlers of its own; the frame visits only
+    // those entities in those passes. A type registered without its class has them.
+    bool begin_step = true, end_step = true;
 };
 
 class TypeRegistry;
@@ -63,7 +67,7 @@ public:
 
     template <class T>
     TypeBuilder add(std::string name, std::vector<std::string> parents = {}) {
-        return add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); });
+        return note_handlers<T>(add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); }));
     }
 
     // A type of a family whose types differ only in data: its settings row carries the type's
@@ -71,7 +75,7 @@ public:
     // registry (the families keep theirs in constexpr tables).
     template <class T, class Row>
     TypeBuilder add_row(const Row& row, std::vector<std::string> parents = {}) {
-        return add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); });
+        return note_handlers<T>(add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); }));
     }
 
     TypeInfo& edit(TypeId id) { return types_.at(id); }
@@ -91,6 +95,15 @@ public:
     const std::vector<TypeId>& kinds_of(TypeId ancestor) const { return descendants_.at(ancestor); }
 
 private:
+    // A handler that no class between Entity and T declares is still Entity's empty one.
+    template <class T>
+    TypeBuilder note_handlers(TypeBuilder b) {
+        TypeInfo& info = types_.at(b.id());
+        info.begin_step = !std::is_same_v<decltype(&T::on_begin_step), void (Entity::*)()>;
+        info.end_step = !std::is_same_v<decltype(&T::on_end_step), void (Entity::*)()>;
+        return b;
+    }
+
     std::vector<TypeInfo> types_;
     std::vector<std::vector<bool>> kinds_;  // kinds_[t][a]: t is a kind of a
     std::vector<std::vector<TypeId>> descendants_;

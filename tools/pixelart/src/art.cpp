@@ -10,8 +10,10 @@
 //     mask precise [<l> <t> <w> <h>]  collision: opaque pixels of frame 0 inside the rectangle
 //                                  (default rectangle: the bounding box of frame 0's pixels)
 //                                  no mask line = rect over the whole frame
-//     twin <name> <factor> [smooth]  also emit an enlarged copy under another name
-//                                  (nearest neighbour, or edge-smoothing for factors 2,3,4,6,9)
+//     twin <name> <factor> [smooth] [feet]  also emit an enlarged copy under another name
+//                                  (nearest neighbour, or edge-smoothing for factors 2,3,4,6,9);
+//                                  feet: the origin's row becomes the last row of its enlarged
+//                                  pixel, so a figure standing on its origin row still does
 //     glyphs "<chars>"             a font: frame i draws character i (\" and \\ escape)
 //     advance <n>                  pen advance for fonts (default: frame width)
 //     like <sprite>                start from another sprite's character grids, size, origin,
@@ -72,6 +74,7 @@ struct TwinSrc {
     std::string name;
     int factor = 1;
     bool smooth = false;
+    bool feet = false;  // origin y names a pixel row: it scales to the last row of that pixel
 };
 
 struct MaskSrc {
@@ -243,8 +246,15 @@ struct Parser {
                 if (!spr && !ts) fail(w, "'" + d + "' must come after a 'sprite' or 'tileset' line");
             };
             auto twin = [&](std::vector<TwinSrc>& twins) {
-                if (t.size() != 3 && !(t.size() == 4 && t[3] == "smooth")) fail(w, "usage: twin <name> <factor> [smooth]");
-                TwinSrc tw{w, t[1], to_int(w, t[2], "twin factor"), t.size() == 4};
+                const char* usage = "usage: twin <name> <factor> [smooth] [feet]";
+                if (t.size() < 3 || t.size() > 5) fail(w, usage);
+                TwinSrc tw{w, t[1], to_int(w, t[2], "twin factor")};
+                for (std::size_t k = 3; k < t.size(); ++k) {
+                    bool* flag = t[k] == "smooth" ? &tw.smooth : t[k] == "feet" ? &tw.feet : nullptr;
+                    if (!flag) fail(w, usage);
+                    if (*flag) fail(w, "'" + t[k] + "' given twice");
+                    *flag = true;
+                }
                 if (tw.factor < 2 || tw.factor > 16) fail(w, "twin factor must be 2..16");
                 if (!valid_name(tw.name)) fail(w, "bad name '" + tw.name + "' (letters, digits, _ and - only)");
                 twins.push_back(tw);
@@ -482,7 +492,8 @@ struct Resolver {
         t.name = tw.name;
         for (Image& f : t.frames) f = enlarge_by(f, tw.factor, tw.smooth, tw.at);
         int k = tw.factor;
-        t.frame_w *= k, t.frame_h *= k, t.origin_x *= k, t.origin_y *= k;
+        t.frame_w *= k, t.frame_h *= k, t.origin_x *= k;
+        t.origin_y = tw.feet ? (s.origin_y + 1) * k - 1 : s.origin_y * k;
         t.mask = {s.mask.left * k, s.mask.top * k, s.mask.width * k, s.mask.height * k};
         if (t.advance) *t.advance *= k;
         return t;

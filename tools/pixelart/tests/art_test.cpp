@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"unclosed glyphs", kOk + "glyphs \"ab\n", 7, "no closing quote"},
         Broken{"duplicate name", kOk + "sprite a\nsize 1 1\nframe\nr\n", 7, "already used at t.sprite:2"},
         Broken{"twin name clash", kOk + "twin a 2\n", 7, "already used"},
+        Broken{"twin unknown word", kOk + "twin b 2 soft\n", 7, "usage: twin"},
+        Broken{"twin word twice", kOk + "twin b 2 feet feet\n", 7, "'feet' given twice"},
         Broken{"like unknown", "sprite b\nlike nothing\n", 2, "no sprite named 'nothing'"},
         Broken{"like itself", "sprite b\nlike b\n", 2, "refers back to itself"},
         Broken{"enlarge does not fit", kOk + "sprite b\nenlarge a 2\nsize 3 3\n", 8, "does not fit"},
@@ -100,6 +102,27 @@ TEST(Geometry, HeroStyleOriginsAndMasksSurviveEnlargement) {
     EXPECT_EQ(twin.frames[0].at(2, 2), 0xff0000ffu);
     EXPECT_EQ(twin.frames[0].at(3, 3), 0xff0000ffu);
     EXPECT_EQ(twin.frames[0].at(2, 4), 0x00ff00ffu);
+}
+
+// A figure whose origin is on its mask's last row (a walker's feet) keeps it there when enlarged
+// with `feet`; without it the origin lands on the first row of the enlarged pixel.
+TEST(Geometry, FeetTwinsKeepTheOriginOnTheMasksLastRow) {
+    for (const int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        Art art = build(
+            "colour r #ff0000\n"
+            "sprite w\nsize 4 4\norigin 2 3\nmask rect 1 1 2 3\n"
+            "twin w_feet " + std::to_string(factor) + " smooth feet\ntwin w_plain " + std::to_string(factor) + "\n"
+            "frame\n....\n.rr.\n.rr.\n.rr.\n");
+        ASSERT_EQ(art.sprites.size(), 3u);
+        for (const Sprite& s : art.sprites) {
+            const bool feet = s.name == "w_feet";
+            const int k = s.name == "w" ? 1 : factor;
+            EXPECT_EQ(s.mask.top + s.mask.height - 1 == s.origin_y, s.name != "w_plain") << s.name;
+            EXPECT_EQ(s.origin_y, feet ? 4 * factor - 1 : 3 * k) << s.name;
+            EXPECT_EQ(s.origin_x, 2 * k) << s.name;
+        }
+    }
 }
 
 TEST(Geometry, CopiesShiftFlipAndPreciseMaskIsTheBoundingBox) {
