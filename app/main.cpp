@@ -146,7 +146,10 @@ int run(const Options& o) {
 
     if (headless) {
         const long long frames = o.frames >= 0 ? o.frames : (!o.replay.empty() ? static_cast<long long>(replay.frames.size()) : 1);
+        // Nothing is drawn but the frame that is saved: the simulation is the same either way.
+        headless->set_drawing(false);
         for (long long f = 0; f < frames && !rt.ended(); ++f) {
+            if (f == frames - 1 && !o.screenshot.empty()) headless->set_drawing(true);
             headless->next_input = f < static_cast<long long>(replay.frames.size()) ? replay.frames[static_cast<size_t>(f)] : rt::RawInput{};
             recording.frames.push_back(headless->next_input);
             rt.frame(headless->next_input);

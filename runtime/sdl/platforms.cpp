@@ -483,7 +483,7 @@ struct HeadlessPlatform::Impl {
 };
 
 HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) : options_(options), impl_(std::make_unique<Impl>()) {
-    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ABGR8888);
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     impl_->renderer = impl_->surface ? SDL_CreateSoftwareRenderer(impl_->surface) : nullptr;
     if (!impl_->renderer) throw std::runtime_error(std::string("cannot draw off screen: ") + SDL_GetError());
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
@@ -498,6 +498,8 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 Canvas& HeadlessPlatform::canvas() { return *impl_->canvas; }
+
+void HeadlessPlatform::set_drawing(bool on) { impl_->canvas->set_drawing(on); }
 
 std::optional<Image> HeadlessPlatform::load_image(const std::string& path, std::string& error) { return load_png(path, error); }
 

@@ -77,6 +77,9 @@ public:
     int window_height() const override { return options_.window_height; }
     int device_class() const override { return options_.device_class; }
     void present() override {}
+    // Off: frames run their draw handlers but nothing reaches the picture, which stays as it was.
+    // Runs that save no picture and read no pixel leave it off.
+    void set_drawing(bool on);
     // The window changes size (a turn of the device, a resize by the player).
     void resize(int width, int height) {
         options_.window_width = width;
