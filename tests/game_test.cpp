@@ -261,6 +261,32 @@ TEST(CommandLine, TheSameReplayGivesTheSameHashAndRecordingRoundTrips) {
     std::remove(again.c_str());
 }
 
+// A headless run draws only the frame it saves: the state is the same as with every frame drawn,
+// and so is the picture.
+TEST(CommandLine, AScreenshotRunDrawsOneFrameAndSavesTheSamePicture) {
+    const std::string png = testing::TempDir() + "one_" + std::to_string(::getpid()) + ".png";
+    const ProgramRun shot = run("--headless --scene Level1_1 --frames 90 --screenshot " + png);
+    const ProgramRun plain = run("--headless --scene Level1_1 --frames 90");
+    ASSERT_EQ(shot.code, 0) << shot.out;
+    EXPECT_EQ(shot.out, plain.out);
+
+    rt::sdl::HeadlessPlatform platform;
+    game::Game g(platform, GAME_ASSET_DIR, 1);
+    g.state().player = 1;
+    g.start("Level1_1");
+    for (int i = 0; i < 90; ++i) g.runtime().frame({});
+    const std::string every = png + ".every.png";
+    std::string error;
+    ASSERT_TRUE(platform.canvas().save_png(every, error)) << error;
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(png), bytes(every));
+    std::remove(png.c_str());
+    std::remove(every.c_str());
+}
+
 TEST(CommandLine, HeadlessScreenshotAndTrace) {
     const std::string png = testing::TempDir() + "shot_" + std::to_string(::getpid()) + ".png";
     const std::string trace = png + ".jsonl";
