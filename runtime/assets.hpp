@@ -61,7 +61,7 @@ public:
     int size() const { return static_cast<int>(sprites_.size()); }
     std::vector<std::string> names() const;
 
-    // Uploads everything packed since the last call.
+    // Uploads everything packed since the last call, once.
     void finish(Platform& platform);
     int texture(int page) const { return pages_.at(page).texture; }
 
@@ -71,6 +71,7 @@ private:
         int shelf_y = 0, shelf_h = 0, cursor_x = 0;
         int texture = -1;
         bool dirty = true;
+        bool closed = false;  // uploaded: its pixels are gone from memory
     };
     TextureRegion pack(const Image& src, int sx, int sy, int w, int h);
 
