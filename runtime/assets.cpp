@@ -32,7 +32,21 @@ bool Mask::contains(long long fx, long long fy) const {
     return pixels[static_cast<size_t>((fy - box.top) * box.width() + (fx - box.left))];
 }
 
+void Sprite::index_glyphs() {
+    ascii_frames.fill(0);
+    for (char32_t c = 0; c < 128; ++c) {
+        int f = -1;
+        for (size_t i = 0; i < glyphs.size() && f < 0; ++i)
+            if (glyphs[i] == c) f = static_cast<int>(i);
+        if (f < 0 && c >= 'a' && c <= 'z')
+            for (size_t i = 0; i < glyphs.size() && f < 0; ++i)
+                if (glyphs[i] == c - 'a' + 'A') f = static_cast<int>(i);
+        ascii_frames[c] = static_cast<short>(f + 1);
+    }
+}
+
 int Sprite::glyph_frame(char32_t c) const {
+    if (c < 128) return ascii_frames[c] - 1;
     for (size_t i = 0; i < glyphs.size(); ++i)
         if (glyphs[i] == c) return static_cast<int>(i);
     if (c >= 'a' && c <= 'z') return glyph_frame(c - 'a' + 'A');
@@ -149,7 +163,10 @@ void SpriteBank::load_index(Platform& platform, const std::string& dir) {
                 strip = std::move(cut);
             }
             const SpriteId id = add(platform, name, strip, fw, fh, s.at("origin").at(0), s.at("origin").at(1), std::move(mask));
-            if (s.contains("glyphs")) sprites_[id].glyphs = utf8_to_u32(s["glyphs"].get<std::string>());
+            if (s.contains("glyphs")) {
+                sprites_[id].glyphs = utf8_to_u32(s["glyphs"].get<std::string>());
+                sprites_[id].index_glyphs();
+            }
             if (s.contains("advance")) sprites_[id].advance = s["advance"];
         } catch (const nlohmann::json::exception& e) {
             throw AssetError(where + ": missing or malformed field (" + e.what() + ")");

@@ -4,6 +4,7 @@
 // frames are its glyphs.
 #include <memory>
 #include <stdexcept>
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,9 @@ struct Sprite {
 
     int frame_count() const { return static_cast<int>(frames.size()); }
     int glyph_frame(char32_t c) const;  // -1 when the font lacks it
+    // Builds the table glyph_frame reads the common characters from.
+    void index_glyphs();
+    std::array<short, 128> ascii_frames{};  // frame + 1 of each ASCII character, 0 for none
 };
 
 using SpriteId = int;
