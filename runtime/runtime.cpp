@@ -387,11 +387,11 @@ void Runtime::frame(const RawInput& raw) {
         }
     });
 
-    const std::vector<int> pressed = input_.keys_pressed();
-    if (!pressed.empty())
+    input_.keys_pressed(pressed_);
+    if (!pressed_.empty())
         each_active([&](Entity& e) {
             if (!types_.info(e.type_).keys) return;
-            for (int k : pressed) invoke(e, [&] { e.on_key(k); });
+            for (int k : pressed_) invoke(e, [&] { e.on_key(k); });
         });
     if (!input_.pointers().empty())
         each_active([&](Entity& e) {
@@ -439,7 +439,7 @@ void Runtime::frame(const RawInput& raw) {
         }
     });
 
-    std::vector<Entity*> around;
+    std::vector<Entity*>& around = around_;
     each_active([&](Entity& e) {
         const auto& touches = types_.info(e.type_).touches;
         if (touches.empty()) return;
@@ -528,24 +528,21 @@ void Runtime::draw_frame() {
         }
     }
 
-    struct Item {
-        double depth;
-        EntityId order;
-        Entity* entity;
-        const TileLayer* layer;
-    };
-    std::vector<Item> items;
+    // Larger depth first; at one depth tile layers in file order, then entities in creation order.
+    auto& items = draw_items_;
+    items.clear();
     for (auto& e : entities_)
-        if (e->active() && e->visible) items.push_back({e->depth, e->id_, e.get(), nullptr});
+        if (e->active() && e->visible) items.push_back({e->depth, e->id_, 0, e.get(), nullptr});
     if (s)
-        for (const auto& l : s->layers) items.push_back({l.depth, 0, nullptr, &l});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        for (size_t i = 0; i < s->layers.size(); ++i) items.push_back({s->layers[i].depth, 0, static_cast<int>(i), nullptr, &s->layers[i]});
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
-        return a.order < b.order;
+        if (a.order != b.order) return a.order < b.order;
+        return a.layer_index < b.layer_index;
     });
 
     draw_.begin_overlay();
-    for (const Item& it : items) {
+    for (const DrawItem& it : items) {
         if (it.entity) {
             Entity& e = *it.entity;
             if (e.active()) invoke(e, [&] { e.on_draw(); });

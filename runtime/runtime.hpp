@@ -198,6 +198,18 @@ private:
     EntityId next_id_ = 1;
     long long frame_number_ = 0;
 
+    // Kept from frame to frame so that a steady frame allocates nothing.
+    struct DrawItem {
+        double depth;
+        EntityId order;
+        int layer_index;
+        Entity* entity;
+        const TileLayer* layer;
+    };
+    std::vector<DrawItem> draw_items_;
+    std::vector<Entity*> around_;
+    std::vector<int> pressed_;
+
     Op op_ = Op::none;
     int op_scene_ = -1;
     bool ended_ = false;
