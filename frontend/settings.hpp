@@ -2,7 +2,8 @@
 // The game's few settings: the privacy-policy page, the store pages of two other games of the
 // maker, and the advertising service's application id and signature. They are read from
 // `settings.ini` in the asset folder; a missing file gives the defaults, a bad value a warning
-// naming the file and the key, and that key's default.
+// naming the file, the line and the key, and that key's default. A file that is no settings file
+// (over 64 KB, not text, or mostly other lines) gives one warning saying so, and every default.
 #include <string>
 #include <vector>
 
