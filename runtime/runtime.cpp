@@ -197,10 +197,11 @@ void Runtime::apply_destroys(int depth) {
     }
 }
 
+// The lists of raw pointers are pruned first: the owners free the dead entities last.
 void Runtime::compact() {
-    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
     for (auto& list : by_type_) std::erase_if(list, [](Entity* e) { return !e->alive_; });
     std::erase_if(dirty_, [](Entity* e) { return !e->alive_; });
+    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
 }
 
 Entity* Runtime::first(TypeId type) const {
