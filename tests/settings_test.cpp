@@ -63,7 +63,7 @@ TEST(Settings, AFileThatIsNoSettingsFileIsReportedOnceAndGivesTheDefaults) {
         const std::string path = (dir / c.name).string();
         if (!c.text.empty()) std::ofstream(path, std::ios::binary) << c.text;
         std::vector<std::string> warnings;
-        const game::Settings s = game::Settings::load(path, warnings);
+        const game::Settings s = game::load_settings(path, warnings);
         EXPECT_EQ(s.privacy_url, game::Settings{}.privacy_url) << c.name;
         ASSERT_EQ(warnings.size(), 1u) << c.name;
         EXPECT_NE(warnings[0].find(path + ": not a settings file (" + c.why + "); using the defaults"), std::string::npos)

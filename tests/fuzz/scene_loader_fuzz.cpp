@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz_files.hpp"
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "runtime/scene_data.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "fuzz_files.hpp"
-#include "game/game.hpp"
+#include "app/game.hpp"
 #include "runtime/input_codes.hpp"
 #include "runtime/scene_data.hpp"
 #include "runtime/sdl/platforms.hpp"

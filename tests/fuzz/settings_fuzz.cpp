@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     static fuzz::Folder folder("settings");
     const std::string path = folder.write("settings.ini", {reinterpret_cast<const char*>(data), size});
     std::vector<std::string> warnings;
-    const game::Settings s = game::Settings::load(path, warnings);
+    const game::Settings s = game::load_settings(path, warnings);
     fuzz::check(warnings.size() <= 20, "a few warnings at most, not one a line");
     for (const auto& w : warnings) fuzz::check(w.rfind(path + ":", 0) == 0, "a warning names the file");
     fuzz::check(rt::is_web_address(s.privacy_url) && rt::is_web_address(s.store_url_1) && rt::is_web_address(s.store_url_2),
