@@ -611,13 +611,14 @@ TEST(WholeLevels, ReplaysEndWithTheHeroAliveOnTheGround) {
         const char* replay;
         double min_x, max_x, floor_y;
     };
-    for (const Case c : {Case{"level1_1_run.replay", 640, 700, 384}}) {
+    for (const Case c : {Case{"level1_1_run.replay", 640, 700, 384}, Case{"level1_1_jumps.replay", 320, 350, 384}}) {
         SCOPED_TRACE(c.replay);
         const rt::Replay r = rt::read_replay(std::string(GAME_SOURCE_DIR) + "/tests/replays/" + c.replay);
         rt::sdl::HeadlessOptions o;
         o.window_width = r.window_width;
         o.window_height = r.window_height;
         rt::sdl::HeadlessPlatform platform(o);
+        platform.set_drawing(false);  // the state is all these look at
         game::Game g(platform, GAME_ASSET_DIR, r.seed);
         g.state().player = r.hero;
         g.start(r.scene);

@@ -306,18 +306,33 @@ TEST_F(RuntimeTest, AnimationWrapsAndRunsTheEndHandler) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.animend"), 2);
 }
 
-TEST_F(RuntimeTest, ViewFollowsAndStaysInsideTheScene) {
-    auto& s = w.scene("s", 1000, 600);
+// An entity without camera hooks: the look-ahead points the way it last moved, a leap of more
+// than a view's height leaves it in sight in that very frame, and the view stops at the scene's edges.
+TEST_F(RuntimeTest, ViewKeepsItsEntityInSightInsideTheScene) {
+    auto& s = w.scene("s", 2000, 1200);
     s.follow = "player";
-    World::place(s, player, 500, 300);
+    World::place(s, player, 1000, 600);
     auto& rt = w.start();
-    EXPECT_EQ(rt.view().x, 340);
-    EXPECT_EQ(rt.view().y, 180);
-    rt.first(player)->x = 10;
-    rt.first(player)->y = 590;
+    rt::Entity* e = rt.first(player);
+    const rt::View& v = rt.view();
+    auto in_sight = [&] {
+        const rt::IRect b = e->bbox();
+        return b.left >= v.x && b.right <= v.x + v.width && b.top >= v.y && b.bottom <= v.y + v.height;
+    };
+    EXPECT_TRUE(in_sight());
+    EXPECT_GT(v.x + v.width / 2.0, e->x);
+    e->hspeed = -3;
+    w.frames(100);
+    e->hspeed = 0;
+    EXPECT_LT(v.x + v.width / 2.0, e->x);
+    e->y += 2 * v.height;
     w.frame();
-    EXPECT_EQ(rt.view().x, 0);
-    EXPECT_EQ(rt.view().y, 360);
+    EXPECT_TRUE(in_sight());
+    e->x = 10;
+    e->y = 1190;
+    w.frames(200);
+    EXPECT_EQ(v.x, 0);
+    EXPECT_EQ(v.y, 1200 - v.height);
 }
 
 // Asks for a scene operation in its step, then keeps going.
