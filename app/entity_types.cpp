@@ -1,8 +1,15 @@
 // Every entity type of the game, with the types it is a kind of: one line each, or one line per
 // family whose rows name its types. The scene loader finds the types that level files name here,
 // and so does a reader.
+#include "../frontend/adverts.hpp"
+#include "../frontend/backdrops.hpp"
+#include "../frontend/buttons.hpp"
+#include "../frontend/credits.hpp"
+#include "../frontend/device.hpp"
+#include "../frontend/main_menu.hpp"
 #include "../frontend/music.hpp"
-#include "../frontend/title_card.hpp"
+#include "../frontend/sound_switch.hpp"
+#include "../frontend/title_logo.hpp"
 #include "../heroes/falcino.hpp"
 #include "../heroes/player.hpp"
 #include "../heroes/player_death.hpp"
@@ -72,9 +79,27 @@ void register_entity_types(rt::TypeRegistry& t) {
         if (row.bump == BlockBump::breaks) type.touches({"bullet"});
     }
 
-    // Front end.
-    t.add<TitleCard>("title_card").pointer();
+    // Front end: the keyboard and pad menu, the title screen and its neighbours.
+    t.add<MainMenu>("mainmenu");
+    t.add<TitleLogo>("title_logo");
     t.add<Music>("muzyka").properties({{.name = "track", .kind = rt::PropertySpec::Kind::text}});  // the scene's music
+    t.add<SoundSwitch>("dzwiek_on").pointer();
+    for (const auto& row : scene_button_rows()) t.add_row<SceneButton>(row).pointer();  // frontend/button_types.cpp
+    for (const auto& row : page_button_rows()) t.add_row<PageButton>(row).pointer();
+    t.add<CreditsText>("draw_kredyty");
+    t.add<ExitGame>("exit_game");
+    // Start-up: the device, then the advertising service.
+    t.add<DoubleClickOff>("double_click_off");
+    t.add<SurfaceOff>("surface_off");
+    t.add<Pozwolenie>("pozwolenie");
+    t.add<InitAdverts>("init_adverts");
+    t.add<ShowAdvert>("show_advert");
+
+    // Backdrops (frontend/backdrop_types.cpp): the parallax layers of a world, or a still picture.
+    t.add<ParallaxBackdrop>("scrollingbg")
+        .properties({{.name = "world", .kind = rt::PropertySpec::Kind::number, .min = 1,
+                      .max = static_cast<double>(parallax_worlds().size())}});
+    for (const auto& row : still_backdrop_rows()) t.add_row<StillBackdrop>(row);
 }
 
 } // namespace game

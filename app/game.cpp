@@ -4,6 +4,7 @@
 #include <set>
 
 #include "../runtime/scene_data.hpp"
+#include "../frontend/music.hpp"
 #include "../game/level_controller.hpp"
 
 namespace game {
@@ -66,11 +67,9 @@ rt::SceneData Game::load_scene(int number) {
     rules.start_codes = {start_code::title, start_code::level_hd, start_code::level_low};
     const std::string& name = scene_names_.at(static_cast<size_t>(number));
     rt::SceneData s = rt::load_scene(name, scene_dir_ + "/" + name + ".tmj", rules);
-    // A backdrop that names no sprite would silently show nothing, and a tileset image that cannot
-    // be read would stop the scene half-built: refuse the scene before anything of it is made.
+    // A tileset image that cannot be read would stop the scene half-built: refuse the scene before
+    // anything of it is made.
     std::string faults;
-    if (!s.backdrop.empty() && sprites_.find(s.backdrop) == rt::no_sprite)
-        faults += "\n  map property backdrop names the unknown sprite \"" + s.backdrop + "\"";
     for (const auto& ts : s.tilesets) {
         try {
             sprites_.image(platform_, ts.image);
@@ -125,6 +124,9 @@ void Game::on_scene_start(const std::string& code) {
     if (code == start_code::title) {
         state_.hdgraphics = 0;
         runtime_->audio().stop_all();
+        // What the scene before left playing is silenced; the title's own music, started by its
+        // creation handlers just before, starts again.
+        for (rt::Entity* m : runtime_->all(ids_.muzyka)) static_cast<Music*>(m)->restart();
     } else if (code == start_code::level_hd || code == start_code::level_low) {
         state_.hdgraphics = code == start_code::level_hd ? 1 : 0;
         set_ingame();
@@ -136,7 +138,11 @@ void Game::set_ingame() {
     if (auto* c = static_cast<LevelController*>(runtime_->first(ids_.control))) c->ingame = 1;
 }
 
-void Game::on_game_restart() { state_.clear(); }
+void Game::on_game_restart() {
+    state_.clear();
+    // The cleared sound switch reads "on": the sound is on again, so it shows what is heard.
+    runtime_->audio().set_master_gain(1);
+}
 
 void Game::trace_state(rt::TraceWriter& out) const { state_.trace(out); }
 

@@ -152,7 +152,7 @@ int run(const Options& o) {
             if (f == frames - 1 && !o.screenshot.empty()) headless->set_drawing(true);
             headless->next_input = f < static_cast<long long>(replay.frames.size()) ? replay.frames[static_cast<size_t>(f)] : rt::RawInput{};
             recording.frames.push_back(headless->next_input);
-            rt.frame(headless->next_input);
+            rt.frame(headless->poll_input());
             trace_frame();
         }
     } else {

@@ -41,4 +41,10 @@ inline void shadowed_text(rt::Draw& d, double x, double y, const std::string& s)
     d.text_view(x - 1, y - 1, s, rt::white);
 }
 
+// The same in scene pixels, drawn in the caller's depth order (menus that stand in their scene).
+inline void shadowed_scene_text(rt::Draw& d, double x, double y, const std::string& s) {
+    d.text(x, y, s, text_shadow);
+    d.text(x - 1, y - 1, s, rt::white);
+}
+
 } // namespace game

@@ -1,5 +1,6 @@
 #include "assets.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -24,6 +25,12 @@ std::u32string utf8_to_u32(const std::string& s) {
     }
     return out;
 }
+// A large picture with a plain mask (a backdrop): nothing of it is needed before it is drawn.
+bool read_when_prepared(const nlohmann::json& entry) {
+    const long long area = entry.at("frame_width").get<long long>() * entry.at("frame_height").get<long long>();
+    return area > SpriteBank::prepared_on_use_area && entry.at("mask").at("kind") == "rect" && !entry.contains("glyphs");
+}
+
 } // namespace
 
 bool Mask::contains(long long fx, long long fy) const {
@@ -127,6 +134,24 @@ void SpriteBank::load_index(Platform& platform, const std::string& dir) {
         const std::string where = index_path + ": sprite " + name;
         try {
             const std::string file = dir + "/" + s.at("image").get<std::string>();
+            if (read_when_prepared(s)) {
+                if (!std::filesystem::exists(file)) throw AssetError(file + ": cannot be read (missing)");
+                Sprite sp;
+                sp.name = name;
+                sp.frame_width = s.at("frame_width");
+                sp.frame_height = s.at("frame_height");
+                sp.origin_x = s.at("origin").at(0);
+                sp.origin_y = s.at("origin").at(1);
+                const auto& m = s.at("mask");
+                const int left = m.at("left"), top = m.at("top");
+                sp.mask.box = {left, top, left + m.at("width").get<int>(), top + m.at("height").get<int>()};
+                sp.advance = sp.frame_width;
+                const SpriteId id = static_cast<SpriteId>(sprites_.size());
+                sprites_.push_back(std::move(sp));
+                by_name_[name] = id;
+                unprepared_[id] = {file, s.at("frames").get<int>()};
+                continue;
+            }
             std::string error;
             auto image = platform.load_image(file, error);
             if (!image) throw AssetError(error);
@@ -174,6 +199,28 @@ void SpriteBank::load_index(Platform& platform, const std::string& dir) {
             throw AssetError(std::string(e.what()).find(index_path) == 0 ? e.what() : where + ": " + e.what());
         }
     }
+}
+
+void SpriteBank::prepare(Platform& platform, SpriteId id) {
+    auto it = unprepared_.find(id);
+    if (it == unprepared_.end()) return;
+    const auto [file, frames] = it->second;
+    Sprite& sp = sprites_.at(id);
+    std::string error;
+    auto img = platform.load_image(file, error);
+    if (!img) throw AssetError(error);
+    if (img->width < frames * sp.frame_width || img->height < sp.frame_height)
+        throw AssetError(file + " is smaller than " + std::to_string(frames) + " frames of " + std::to_string(sp.frame_width) +
+                         "x" + std::to_string(sp.frame_height));
+    // A texture of its own, like a tileset image.
+    Page p;
+    p.image = std::move(*img);
+    const int page = static_cast<int>(pages_.size());
+    pages_.push_back(std::move(p));
+    for (int f = 0; f < frames; ++f)
+        sp.frames.push_back({page, {f * sp.frame_width, 0, (f + 1) * sp.frame_width, sp.frame_height}});
+    unprepared_.erase(it);
+    finish(platform);
 }
 
 TextureRegion SpriteBank::image(Platform& platform, const std::string& path, int* width, int* height) {

@@ -51,8 +51,16 @@ inline constexpr SpriteId no_sprite = -1;
 
 class SpriteBank {
 public:
+    // Sprites with frames larger than this (the backdrops of the high-resolution view) are read
+    // only when prepared: start-up then reads only what every scene needs, and a run holds only
+    // the pictures of the scenes it entered.
+    static constexpr long long prepared_on_use_area = 512 * 512;
+
     // Loads `<dir>/index.json` and its images. Throws AssetError naming the file and the fault.
     void load_index(Platform& platform, const std::string& dir);
+    // Reads a large sprite's image into a texture of its own, once; until then it has no frames
+    // and draws nothing. Other sprites are ready from the start. Throws AssetError.
+    void prepare(Platform& platform, SpriteId id);
     // A sprite made in code (tests, tools); frames are laid side by side in `image`.
     SpriteId add(Platform& platform, const std::string& name, const Image& image, int frame_width, int frame_height,
                  int origin_x, int origin_y, Mask mask);
@@ -83,6 +91,11 @@ private:
     std::unordered_map<std::string, SpriteId> by_name_;
     std::unordered_map<std::string, std::pair<TextureRegion, std::pair<int, int>>> images_;
     std::vector<Page> pages_;
+    struct Unprepared {
+        std::string file;
+        int frames = 0;
+    };
+    std::unordered_map<SpriteId, Unprepared> unprepared_;
 };
 
 } // namespace rt

@@ -46,6 +46,8 @@ void Entity::move_towards(double tx, double ty, double speed) {
 
 void Entity::set_sprite(SpriteId s) {
     if (s == sprite_) return;
+    // A large picture is read the first time an entity shows it.
+    if (s != no_sprite && rt_->sprites().get(s).frames.empty()) rt_->sprites().prepare(rt_->platform(), s);
     sprite_ = s;
     if (mask_ == no_sprite && !has_own_rect_) moved();
 }

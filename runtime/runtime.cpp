@@ -577,16 +577,6 @@ void Runtime::draw_frame() {
     canvas.begin_frame(view_.width, view_.height, s ? s->background : black);
     draw_.set_view(view_.x, view_.y, view_.width, view_.height);
 
-    if (s && !s->backdrop.empty()) {
-        const SpriteId b = sprites_.find(s->backdrop);
-        // A backdrop made for a small view is enlarged to fill a taller one.
-        if (b != no_sprite) {
-            const int h = sprites_.get(b).frame_height;
-            const double scale = h > 0 ? std::max(1.0, std::floor(static_cast<double>(view_.height) / h)) : 1;
-            draw_.tiled_view(b, 0, s->backdrop_parallax, 0, 0, 0, scale);
-        }
-    }
-
     // Larger depth first; at one depth tile layers in file order, then entities in creation order.
     auto& items = draw_items_;
     items.clear();

@@ -580,7 +580,7 @@ void load_layers(const json& layers, LayerWalk& walk, int depth) {
         } else if (type == "tilelayer") {
             load_tile_layer(layer, lname, walk);
         } else if (type == "imagelayer") {
-            walk.faults.push_back("layer \"" + lname + "\": image layers are not supported; use the map's backdrop property");
+            walk.faults.push_back("layer \"" + lname + "\": image layers are not supported; a backdrop is an object placed in the scene");
         }
     }
 }
@@ -601,16 +601,6 @@ void load_map_properties(const json& doc, const SceneRules& rules, SceneData& sc
             scene.follow = p.value.is_string() ? p.value.get<std::string>() : "";
             if (rules.types->find(scene.follow) == no_type)
                 faults.push_back("map property view_follow names the unknown type \"" + scene.follow + "\"");
-        } else if (p.name == "backdrop") {
-            scene.backdrop = p.value.is_string() ? p.value.get<std::string>() : "";
-        } else if (p.name == "backdrop_parallax") {
-            if (!p.value.is_number() || std::abs(p.value.get<double>()) > max_parallax) {
-                std::ostringstream m;
-                m << "map property backdrop_parallax must be a number from " << -max_parallax << " to " << max_parallax;
-                faults.push_back(m.str());
-            } else {
-                scene.backdrop_parallax = p.value.get<double>();
-            }
         } else {
             faults.push_back("unknown map property \"" + p.name + "\"");
         }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,14 @@ bool is_web_address(const std::string& url) {
     for (unsigned char c : url)
         if (c <= ' ' || c == 0x7F || c == '"' || c == '\\' || c == '<' || c == '>') return false;
     return true;
+}
+
+bool DoubleTaps::press(long long time_ms, int x, int y) {
+    if (!on_) return false;
+    const bool second = last_.valid && time_ms - last_.time_ms <= window_ms && std::abs(x - last_.x) <= radius &&
+                        std::abs(y - last_.y) <= radius;
+    last_ = second ? Last{} : Last{true, time_ms, x, y};
+    return second;
 }
 
 void LocalAds::start(const std::string& app_id, const std::string&) { calls_.push_back("start " + app_id); }

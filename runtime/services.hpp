@@ -35,6 +35,32 @@ private:
 // or control characters.
 bool is_web_address(const std::string& url);
 
+// The double-tap rule both platforms follow: while on, a press that comes within `window_ms` of
+// the last press and within `radius` window pixels of it is a double tap. The pair is spent, so a
+// third quick tap is a press again.
+class DoubleTaps {
+public:
+    static constexpr long long window_ms = 500;
+    static constexpr int radius = 32;
+
+    void set_on(bool on) {
+        on_ = on;
+        last_ = {};
+    }
+    bool on() const { return on_; }
+    // A pointer went down at `time_ms`; true when it is a double tap.
+    bool press(long long time_ms, int x, int y);
+
+private:
+    struct Last {
+        bool valid = false;
+        long long time_ms = 0;
+        int x = 0, y = 0;
+    };
+    bool on_ = true;
+    Last last_;
+};
+
 // Records every call; no network. The interstitial shows nothing.
 class LocalAds : public Ads {
 public:

@@ -2,6 +2,7 @@
 // restarts, restarting the game, and the command line and replays of the real program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -102,8 +103,11 @@ TEST_F(RealGame, StartCodesSetTheScaleAfterTheCreationHandlers) {
     platform.audio_.calls.clear();
     rt().frame({});
     EXPECT_EQ(g->state().hdgraphics, 0);
-    ASSERT_FALSE(platform.audio_.calls.empty());
-    EXPECT_EQ(platform.audio_.calls.back().op, "stop_all");
+    // Everything is stopped after the title's entities were made; only its own music starts again.
+    const auto& calls = platform.audio_.calls;
+    const auto stop_all = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.op == "stop_all"; });
+    ASSERT_NE(stop_all, calls.end());
+    for (auto c = stop_all + 1; c != calls.end(); ++c) EXPECT_EQ(c->name, "snd_muzyka_menu") << c->op;
 }
 
 TEST_F(RealGame, TheControllerCarriesItsCountersThroughARestart) {

@@ -1,4 +1,5 @@
-// The music entity: the piece loops at low priority and is never started twice over itself.
+// The music entity: the piece loops at low priority and is never started twice over itself, and
+// the player's sound switch stands.
 #include <gtest/gtest.h>
 
 #include "app/game.hpp"
@@ -13,7 +14,7 @@ TEST(Music, StartsItsPieceLoopingAndStopsItFirst) {
     g.state().sounds = 1;
     platform.audio_.calls.clear();
     for (int i = 0; i < 2; ++i) g.runtime().spawn(0, 0, "muzyka");
-    EXPECT_EQ(g.state().sounds, 0);
+    EXPECT_EQ(g.state().sounds, 1);
     int playing = 0;
     for (const auto& c : platform.audio_.calls) {
         if (c.name != "snd_muzyka_zima") continue;

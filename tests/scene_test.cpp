@@ -167,8 +167,9 @@ TEST_F(SceneFiles, ValuesOutOfRangeAreFaultsOfTheFileNotCrashesLater) {
         {"m.tmj", R"("type":"tilelayer",)", R"("type":"tilelayer","parallaxx":1e300,)",
          "tile layer \"terrain\": parallaxx is 1e+300; it must be a number from -100 to 100"},
         {"m.tmj", "[1,1,2,0", "[4294967297,1,2,0", "tile layer \"terrain\": tile data holds something that is not a tile number"},
-        {"m.tmj", R"([{"name":"start_code")", R"([{"name":"backdrop_parallax","type":"float","value":1e300},{"name":"start_code")",
-         "map property backdrop_parallax must be a number from -100 to 100"},
+        // Backdrops are placed entities: a map still naming one in its properties is told so.
+        {"m.tmj", R"([{"name":"start_code")", R"([{"name":"backdrop","type":"string","value":"bg_tlo_zielone"},{"name":"start_code")",
+         "unknown map property \"backdrop\""},
         {"m.tmj", R"("id":3)", R"("id":1e300)", "object 1e+300 (thing): id must be a whole number from 0 to 2147483647"},
         {"m.tmj", R"("x":40)", R"("x":1e300)", "object 3 (thing): position 1e+300, 20 is more than 4096 pixels outside the map"},
         {"m.tmj", R"("y":20)", R"("y":-5000)", "object 3 (thing): position 40, -5000 is more than 4096 pixels outside the map"},
@@ -282,7 +283,7 @@ TEST_F(SceneFiles, TheManifestListsPlainUniqueNames) {
 
 } // namespace
 
-// Every scene the game ships loads, with its backdrop and tileset images: the same check that
+// Every scene the game ships loads, with its tileset images: the same check that
 // `--check-scenes` runs for designers.
 TEST(ShippedScenes, EveryScenePassesTheCheck) {
     rt::sdl::HeadlessPlatform platform;

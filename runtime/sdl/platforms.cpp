@@ -235,6 +235,8 @@ struct DesktopPlatform::Impl {
     std::bitset<key::count> keys_down_seen;
     std::array<std::bitset<pad::button_count>, pad::slots> pad_down_seen{};
     std::vector<RawInput::Pointer> pointers_down_seen;
+    DoubleTaps taps;
+    std::vector<int> double_tapped;  // pointers that went down as double taps since the last poll
     bool enter_swallowed = false;
     Uint64 last = 0;
     double carry = 0;
@@ -284,8 +286,10 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
     if (!impl_->renderer) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
 
+    // Muted, the game opens no sound device at all: the game's own sound switch works on the
+    // master gain, and a gain the game did not set would leave the switch showing the wrong state.
     bool sound = false;
-    {
+    if (!o.mute) {
         // The system's audio libraries print their own trail of errors when there is no sound
         // device; the player gets one line from us instead.
         const QuietStderr quiet;
@@ -293,10 +297,9 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
         // start; the system's audio layer converts the mixed stream as it plays.
         sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(sound_rate, AUDIO_S16SYS, 1, 512) == 0;
     }
-    if (!sound) std::fprintf(stderr, "no sound device (%s): the game plays silently\n", SDL_GetError());
+    if (!sound && !o.mute) std::fprintf(stderr, "no sound device (%s): the game plays silently\n", SDL_GetError());
     impl_->mixer_open = sound;
     impl_->audio = std::make_unique<MixerAudio>(sound);
-    if (o.mute) impl_->audio->set_master_gain(0);
 
     if (char* pref = SDL_GetPrefPath(o.organisation.c_str(), o.application.c_str())) {
         impl_->storage = std::make_unique<IniStorage>(pref);
@@ -396,8 +399,10 @@ RawInput DesktopPlatform::poll_input() {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
                 impl_->pointers_down_seen.push_back({-1, ev.button.x, ev.button.y});
+                if (impl_->taps.press(ev.button.timestamp, ev.button.x, ev.button.y)) impl_->double_tapped.push_back(-1);
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED: impl_->add_pad(ev.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: impl_->remove_pad(ev.cdevice.which); break;
@@ -408,7 +413,10 @@ RawInput DesktopPlatform::poll_input() {
             p.x = static_cast<int>(ev.tfinger.x * window_width());
             p.y = static_cast<int>(ev.tfinger.y * window_height());
             impl_->fingers[ev.tfinger.fingerId] = p;
-            if (ev.type == SDL_FINGERDOWN) impl_->pointers_down_seen.push_back(p);
+            if (ev.type == SDL_FINGERDOWN) {
+                impl_->pointers_down_seen.push_back(p);
+                if (impl_->taps.press(ev.tfinger.timestamp, p.x, p.y)) impl_->double_tapped.push_back(p.id);
+            }
             break;
         }
         case SDL_FINGERUP: impl_->fingers.erase(ev.tfinger.fingerId); break;
@@ -472,11 +480,25 @@ RawInput DesktopPlatform::poll_input() {
         if (std::none_of(in.pointers.begin(), in.pointers.end(), [&](const RawInput::Pointer& q) { return q.id == p.id; }))
             in.pointers.push_back(p);
     impl_->pointers_down_seen.clear();
+    for (auto& p : in.pointers)
+        p.double_tap = std::find(impl_->double_tapped.begin(), impl_->double_tapped.end(), p.id) != impl_->double_tapped.end();
+    impl_->double_tapped.clear();
     return in;
 }
 
+void DesktopPlatform::set_double_tap_detection(bool on) { impl_->taps.set_on(on); }
+
+void DesktopPlatform::set_drawing_surface(bool on) { impl_->canvas->set_surface(on); }
+
 void DesktopPlatform::present() {
     SDL_Renderer* r = impl_->renderer;
+    if (impl_->canvas->direct()) {
+        // The frame is in the window already. A window's old frame cannot be shown again, so with
+        // no new one this only gives the time back.
+        if (impl_->canvas->take_new_frame()) SDL_RenderPresent(r);
+        else SDL_Delay(1);
+        return;
+    }
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
@@ -537,6 +559,19 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 Canvas& HeadlessPlatform::canvas() { return *impl_->canvas; }
+
+RawInput HeadlessPlatform::poll_input() {
+    constexpr long long frame_ms = 1000 / 60;
+    RawInput in = next_input;
+    const long long now = polls_++ * frame_ms;
+    for (auto& p : in.pointers) {
+        const bool was_down = std::any_of(last_polled_.pointers.begin(), last_polled_.pointers.end(),
+                                          [&](const RawInput::Pointer& q) { return q.id == p.id; });
+        p.double_tap = !was_down && taps_.press(now, p.x, p.y);
+    }
+    last_polled_ = in;
+    return in;
+}
 
 void HeadlessPlatform::set_drawing(bool on) { impl_->canvas->set_drawing(on); }
 

@@ -41,6 +41,9 @@ public:
     int window_height() const override;
     int device_class() const override;
     void present() override;
+    // Mouse clicks and touches alike, by the time between their presses.
+    void set_double_tap_detection(bool on) override;
+    void set_drawing_surface(bool on) override;
 
     // Waits until the next simulated frame is due; returns how many frames to simulate (at least
     // 1). Keeps a steady 60 per second whatever the display's rate.
@@ -72,11 +75,18 @@ public:
     Browser& browser() override { return browser_; }
     Ads& ads() override { return ads_; }
     std::optional<Image> load_image(const std::string& path, std::string& error) override;
-    RawInput poll_input() override { return next_input; }
+    // `next_input`, with the double taps found in it: every call is one frame of 1/60 second.
+    RawInput poll_input() override;
     int window_width() const override { return options_.window_width; }
     int window_height() const override { return options_.window_height; }
     int device_class() const override { return options_.device_class; }
     void present() override {}
+    void set_double_tap_detection(bool on) override { taps_.set_on(on); }
+    bool double_tap_detection() const { return taps_.on(); }
+    // Without a window the off-screen picture is the only one there is: the choice is kept, so a
+    // test can see it was made, and changes nothing.
+    void set_drawing_surface(bool on) override { drawing_surface_ = on; }
+    bool drawing_surface() const { return drawing_surface_; }
     // Off: frames run their draw handlers but nothing reaches the picture, which stays as it was.
     // Runs that save no picture and read no pixel leave it off.
     void set_drawing(bool on);
@@ -97,6 +107,10 @@ public:
 private:
     HeadlessOptions options_;
     std::unique_ptr<Storage> storage_;
+    DoubleTaps taps_;
+    RawInput last_polled_;
+    long long polls_ = 0;
+    bool drawing_surface_ = true;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -28,7 +28,6 @@ void check_scene(const rt::SceneData& s, const rt::TypeRegistry& types) {
     check(s.width % s.tile_width == 0 && s.height % s.tile_height == 0, "the map is whole tiles");
     check(static_cast<long long>(s.width) * s.height <= 1LL << 30, "the collision grid over the map fits in memory");
     check(s.view_width >= 16 && s.view_height >= 16 && s.view_width <= 4096 && s.view_height <= 4096, "the view has a sane size");
-    check(std::isfinite(s.backdrop_parallax), "the backdrop parallax is a number");
     std::uint32_t next_gid = 1;
     for (const auto& t : s.tilesets) {
         check(t.first_gid >= next_gid, "tilesets come in order, apart");

@@ -49,7 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     // The game refuses these at start-up, before any scene starts.
     rt::Runtime& rt = setup.game->runtime();
-    if (!scene.backdrop.empty() && rt.sprites().find(scene.backdrop) == rt::no_sprite) return 0;
     for (const auto& ts : scene.tilesets) {
         try {
             rt.sprites().image(setup.platform, ts.image);
