@@ -9,10 +9,13 @@
 #include "../level/blocks.hpp"
 #include "../level/coins.hpp"
 #include "../level/effects.hpp"
+#include "../level/goals.hpp"
 #include "../level/hazards.hpp"
 #include "../heroes/setplayer.hpp"
 #include "../level/platforms.hpp"
 #include "../level/spring.hpp"
+#include "../progress/level_select.hpp"
+#include "../progress/progress_store.hpp"
 #include "../runtime/runtime.hpp"
 #include "game.hpp"
 #include "../game/level_controller.hpp"
@@ -71,6 +74,22 @@ void register_entity_types(rt::TypeRegistry& t) {
         auto type = t.add_row<Block>(row, {"block"});
         if (row.bump == BlockBump::breaks) type.touches({"bullet"});
     }
+
+    // Goals (level/goal_types.cpp): the end of a level, one row per type.
+    for (const auto& row : goal_rows()) t.add_row<Goal>(row);
+
+    // Progress: the unlock defaults, then the save file over them, before anything reads a flag.
+    t.add<LevelSystem>("level_system");
+    t.add<SaveLoader>("save_loader");
+
+    // Level select (progress/level_select_types.cpp): the title's start control, the world map,
+    // the level pages and their buttons; the highlight walks whatever is a `page_control`.
+    t.add("page_control");
+    for (const auto& row : page_control_rows()) t.add_row<PageControl>(row, {"page_control"}).pointer();
+    t.add<LevelButton>("level_button", {"page_control"})
+        .pointer()
+        .properties({{.name = "level", .required = true, .min = 1, .max = level_count}});
+    t.add<PageCursor>("page_cursor");
 
     // Front end.
     t.add<TitleCard>("title_card").pointer();

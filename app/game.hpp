@@ -38,6 +38,7 @@ public:
     const GameState& state() const { return state_; }
     const Settings& settings() const override { return settings_; }
     const TypeIds& ids() const override { return ids_; }
+    int last_scene_in_order() const override;
     rt::Platform& platform() { return platform_; }
     const std::vector<std::string>& warnings() const { return warnings_; }
 
@@ -72,6 +73,7 @@ private:
     std::vector<std::string> warnings_;
     std::string scene_dir_;
     std::vector<std::string> scene_names_;
+    std::vector<std::string> outside_order_;  // the manifest's scenes that no "next scene" enters
 };
 
 // Every entity type of the game, one line each (entity_types.cpp).

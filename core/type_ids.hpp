@@ -12,6 +12,7 @@ struct TypeIds {
     rt::TypeId npc = rt::no_type, npc_ptak = rt::no_type, kolce = rt::no_type, red_rura = rt::no_type;
     rt::TypeId skorupiak_death = rt::no_type, pancernik_death = rt::no_type;
     rt::TypeId bullet = rt::no_type;
+    rt::TypeId page_control = rt::no_type;  // what a level-select page's highlight can land on
     // Types.
     rt::TypeId player = rt::no_type, falcino = rt::no_type, player_death = rt::no_type;
     rt::TypeId control = rt::no_type, fadeout = rt::no_type, fadein = rt::no_type;

@@ -6,12 +6,12 @@
 // of three hits or a fall out of the level. Its physics and looks come from the roster.
 #include <string>
 
-#include "../core/actor.hpp"
+#include "../core/hero.hpp"
 #include "../core/run_jump_body.hpp"
 
 namespace game {
 
-class Player : public Actor, public RunJumpBody {
+class Player : public Hero, public RunJumpBody {
 public:
     // Timer ids.
     static constexpr int damage_timer = 0;  // clears `damaged` when a hit's grace runs out
@@ -24,7 +24,6 @@ public:
     double charging = 0;     // frames the fire button has been held
     double hero = 1;
     double thrown = 0;       // 1 from a launch until the hero stops rising
-    double stopcontrol = 0;  // 1 = run, jump and shot input are ignored (a goal was reached)
 
     void on_create() override;
     void on_timer(int id) override;

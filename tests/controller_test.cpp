@@ -174,7 +174,7 @@ TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
     EXPECT_EQ(rt().scene_number(), 0);
     EXPECT_EQ(g->state().score, 0);
     EXPECT_EQ(g->state().lives, 0);
-    EXPECT_EQ(g->state().player, 1);  // cleared, then set again by the first scene's entities
+    EXPECT_EQ(g->state().player, 6);  // cleared, then set again by the title's start control
 }
 
 TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {

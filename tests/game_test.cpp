@@ -140,7 +140,7 @@ TEST_F(RealGame, RestartingTheGameClearsTheStateAndStartsAtTheFirstScene) {
     rt().restart_game();
     rt().frame({});
     EXPECT_EQ(rt().scene_number(), 0);
-    EXPECT_EQ(g->state().player, 1);  // cleared, then set again by the first scene's entities
+    EXPECT_EQ(g->state().player, 6);  // cleared, then set again by the title's start control
     EXPECT_EQ(g->state().unlocked[5], 0);
     EXPECT_EQ(g->state().sounds, 0);
     EXPECT_EQ(rt().count("control"), 0);
