@@ -1,15 +1,12 @@
 // The level controller: the pause menu as a state machine, the menu lock, the coin rule, the
 // restart keys, pausing on focus loss, and coins.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "app/game.hpp"
 #include "game/level_controller.hpp"
-#include "runtime/sdl/platforms.hpp"
+#include "game_stage.hpp"
 
 namespace {
 
@@ -23,33 +20,24 @@ rt::sdl::HeadlessOptions wide_window() {
     return o;
 }
 
-struct Controller : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform{wide_window()};
-    std::unique_ptr<game::Game> g;
+// Each test, and each row of a table, plays the first level of a new game with hero 1.
+struct Controller : test::GameStage {
+    Controller() : GameStage(wide_window()) {}
 
-    void SetUp() override {
-        platform.audio_.calls.clear();
-        platform.browser_.opened.clear();
-        g = std::make_unique<game::Game>(platform, GAME_ASSET_DIR, 1);
-        g->state().player = 1;
-        g->start("Level1_1");
+    void new_level() {
+        fresh();
+        state().player = 1;
+        start("Level1_1");
     }
-    rt::Runtime& rt() { return g->runtime(); }
     LevelController& control() { return *static_cast<LevelController*>(rt().first("control")); }
-    void frame(const rt::RawInput& in = {}) { rt().frame(in); }
-    void press(int key) {
-        rt::RawInput in;
-        in.keys.set(static_cast<size_t>(key));
-        frame(in);
-    }
+    void press(int key) { frames(1, {key}); }
     void press_pad(int button) {
         rt::RawInput in;
         in.pads[0].connected = true;
         in.pads[0].held.set(static_cast<size_t>(button - rt::pad::first));
         frame(in);
     }
-    int plays(const std::string& s) const { return platform.audio_.plays(s); }
-    int menu_sounds() const { return plays("sfx_coin") + plays("sfx_beep"); }
+    int menu_sounds() { return plays("sfx_coin") + plays("sfx_beep"); }
 };
 
 TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
@@ -77,7 +65,7 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
         {"yes", Start::confirm, 1, 1, rt::key::space, -1, -1, -1, -1, nullptr, true, false},
     };
     for (const Row& r : rows) {
-        SetUp();
+        new_level();
         auto& c = control();
         c.ingame = r.ingame;
         if (r.start != Start::playing) {
@@ -89,7 +77,7 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
             c.menusize = 2;
         }
         c.selector = r.selector;
-        platform.audio_.calls.clear();
+        platform().audio_.calls.clear();
         press(r.key);
         if (r.restarted) {
             EXPECT_EQ(rt().scene_number(), 0) << r.what;
@@ -103,14 +91,14 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
         if (r.sound) {
             EXPECT_EQ(plays(r.sound), 1) << r.what;
         }
-        for (const auto& call : platform.audio_.calls)
+        for (const auto& call : platform().audio_.calls)
             if (call.op == "play") {
                 EXPECT_EQ(call.priority, 10) << r.what << ": " << call.name;
                 EXPECT_FALSE(call.loop) << r.what << ": " << call.name;
             }
-        ASSERT_EQ(platform.browser_.opened.size(), r.opened_page ? 1u : 0u) << r.what;
+        ASSERT_EQ(platform().browser_.opened.size(), r.opened_page ? 1u : 0u) << r.what;
         if (r.opened_page) {
-            EXPECT_EQ(platform.browser_.opened[0], g->settings().privacy_url) << r.what;
+            EXPECT_EQ(platform().browser_.opened[0], game().settings().privacy_url) << r.what;
         }
         // Paused means everything else stands still and is out of sight.
         EXPECT_EQ(rt().count("solid") == 0, c.pause == 1) << r.what;
@@ -118,6 +106,7 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
 }
 
 TEST_F(Controller, AChoiceLocksTheMenuForTheNextFrame) {
+    new_level();
     auto& c = control();
     press(rt::key::enter);     // pause
     press(rt::key::right);     // cursor to "Quit to title"
@@ -132,23 +121,24 @@ TEST_F(Controller, AChoiceLocksTheMenuForTheNextFrame) {
 
 TEST_F(Controller, EveryHundredCoinsGiveOneLife) {
     for (double coins : {99.0 + 1, 105.0}) {
-        SetUp();
-        g->state().coins = coins;
-        g->state().lives = 3;
-        platform.audio_.calls.clear();
+        new_level();
+        state().coins = coins;
+        state().lives = 3;
+        platform().audio_.calls.clear();
         frame();
-        EXPECT_EQ(g->state().lives, 4);
-        EXPECT_EQ(g->state().coins, 0);
+        EXPECT_EQ(state().lives, 4);
+        EXPECT_EQ(state().coins, 0);
         EXPECT_EQ(plays("sfx_1up"), 1);
         frame();
-        EXPECT_EQ(g->state().lives, 4);
+        EXPECT_EQ(state().lives, 4);
     }
 }
 
 TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
-    g->state().score = 1200;
-    g->state().coins = 40;
-    g->state().lives = 1;
+    new_level();
+    state().score = 1200;
+    state().coins = 40;
+    state().lives = 1;
     const auto id = control().id();
     const auto hero_id = rt().first("player")->id();
     const int lying = rt().count("coin");
@@ -163,19 +153,20 @@ TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
     ASSERT_NE(rt().first("player"), nullptr);
     EXPECT_NE(rt().first("player")->id(), hero_id);
     EXPECT_EQ(rt().count("coin"), lying);
-    EXPECT_EQ(g->state().score, 1200);
-    EXPECT_EQ(g->state().coins, 40);
-    EXPECT_EQ(g->state().lives, 1);
+    EXPECT_EQ(state().score, 1200);
+    EXPECT_EQ(state().coins, 40);
+    EXPECT_EQ(state().lives, 1);
     EXPECT_EQ(control().ingame, 1);
     frame();
     press(rt::key::f11);
     EXPECT_EQ(rt().scene_number(), 0);
-    EXPECT_EQ(g->state().score, 0);
-    EXPECT_EQ(g->state().lives, 0);
-    EXPECT_EQ(g->state().player, 1);  // cleared, then set again by the first scene's entities
+    EXPECT_EQ(state().score, 0);
+    EXPECT_EQ(state().lives, 0);
+    EXPECT_EQ(state().player, 1);  // cleared, then set again by the first scene's entities
 }
 
 TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {
+    new_level();
     const auto hero_id = rt().first("player")->id();
     press(rt::key::enter);
     press(rt::key::f12);
@@ -190,6 +181,7 @@ TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {
 }
 
 TEST_F(Controller, ThePauseKeyDoesNothingUntilALevelCodeHasRun) {
+    new_level();
     rt().goto_scene("title");
     frame();
     auto* c = static_cast<LevelController*>(rt().spawn(0, 0, "control"));
@@ -199,6 +191,7 @@ TEST_F(Controller, ThePauseKeyDoesNothingUntilALevelCodeHasRun) {
 }
 
 TEST_F(Controller, LosingFocusPausesAndOnlyThePlayerResumes) {
+    new_level();
     rt::RawInput away;
     away.focus_lost = true;
     frame(away);
@@ -212,6 +205,7 @@ TEST_F(Controller, LosingFocusPausesAndOnlyThePlayerResumes) {
 }
 
 TEST_F(Controller, ARevealAskedForInTheFrameOfARestartIsSpawnedInTheRestartedScene) {
+    new_level();
     control().fadein = 1;
     rt().restart_scene();
     frame();  // the restart happens at the end of this frame, before the controller steps again
@@ -222,24 +216,26 @@ TEST_F(Controller, ARevealAskedForInTheFrameOfARestartIsSpawnedInTheRestartedSce
 }
 
 TEST_F(Controller, TwoCoinsTouchedInOneFrameBothCount) {
+    new_level();
     rt::Entity* hero = rt().first("player");
     ASSERT_NE(hero, nullptr);
     const int lying = rt().count("coin");
     for (int i = 0; i < 2; ++i) rt().spawn(hero->x - 4, hero->y - 30, "coin");
-    platform.audio_.calls.clear();
+    platform().audio_.calls.clear();
     frame();
-    EXPECT_EQ(g->state().coins, 2);
-    EXPECT_EQ(g->state().score, 200);
+    EXPECT_EQ(state().coins, 2);
+    EXPECT_EQ(state().score, 200);
     EXPECT_EQ(rt().count("coin"), lying);
     EXPECT_EQ(rt().count("sparks"), 2);
     // Stopped and restarted: heard once, from the second coin.
     std::vector<std::string> ops;
-    for (const auto& c : platform.audio_.calls)
+    for (const auto& c : platform().audio_.calls)
         if (c.name == "sfx_coin") ops.push_back(c.op);
     EXPECT_EQ(ops, (std::vector<std::string>{"stop", "play", "stop", "play"}));
 }
 
 TEST_F(Controller, TheOnScreenKeysSitInTheirGridCells) {
+    new_level();
     // The 1200 x 480 window: cells 3 pixels wide and 2 tall. Window pixels, right and bottom
     // exclusive; space reaches past the window's right edge.
     const struct Key {
