@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.hpp"
+#include "game_stage.hpp"
 #include "app/game.hpp"
 #include "runtime/replay.hpp"
 
