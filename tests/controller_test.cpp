@@ -193,7 +193,11 @@ TEST_F(Controller, ThePauseKeyDoesNothingUntilALevelCodeHasRun) {
     rt().goto_scene("title");
     frame();
     auto* c = static_cast<LevelController*>(rt().spawn(0, 0, "control"));
+    const rt::EntityId id = c->id();
+    rt().deactivate_all_except(*c);  // the title card would leave the scene on enter
     press(rt::key::enter);
+    ASSERT_EQ(rt().find(id), c);
+    EXPECT_EQ(rt().scene_name(), "title");
     EXPECT_EQ(c->pause, 0);
     EXPECT_EQ(plays("sfx_coin"), 0);
 }

@@ -621,9 +621,9 @@ TEST(WholeLevels, ReplaysEndWithTheHeroAliveOnTheGround) {
         game::Game g(platform, GAME_ASSET_DIR, r.seed);
         g.state().player = r.hero;
         g.start(r.scene);
-        for (const auto& in : r.frames) {
-            platform.next_input = in;
-            g.runtime().frame(in);
+        for (rt::ReplayPlayer play(r); !play.done();) {
+            platform.next_input = play.next();
+            g.runtime().frame(platform.next_input);
         }
         auto* p = static_cast<Player*>(g.runtime().first("player"));
         ASSERT_NE(p, nullptr);
