@@ -187,12 +187,13 @@ TEST_F(BlockStage, TheUsedUpBlockBumpsSilentlyFirstThrowingAStandingHeroThenSoun
         room({.hd = c.hd, .ground = false});
         const double by = 600;
         Block* b = block(c.type, 300, by);
+        const std::string used_up(b->settings().used_up);  // the bump replaces the block
         Player* p = hero(c.hero, 300 + c.hx, by);  // standing on it
         frames(1);
         ASSERT_EQ(p->grounded, 1);
         b->breakbrick = 1;
         frames(1);
-        auto* used = static_cast<Block*>(rt().first(std::string(b->settings().used_up)));
+        auto* used = static_cast<Block*>(rt().first(used_up));
         ASSERT_NE(used, nullptr);
         EXPECT_EQ(used->breakbrick, 1);
         EXPECT_EQ(p->thrown, 1);

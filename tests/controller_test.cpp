@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "game/level_controller.hpp"
+#include "runtime/replay.hpp"
 #include "game_stage.hpp"
 
 namespace {
@@ -186,7 +189,11 @@ TEST_F(Controller, ThePauseKeyDoesNothingUntilALevelCodeHasRun) {
     rt().goto_scene("title");
     frame();
     auto* c = static_cast<LevelController*>(rt().spawn(0, 0, "control"));
+    const rt::EntityId id = c->id();
+    rt().deactivate_all_except(*c);  // the title card would leave the scene on enter
     press(rt::key::enter);
+    ASSERT_EQ(rt().find(id), c);
+    EXPECT_EQ(rt().scene_name(), "title");
     EXPECT_EQ(c->pause, 0);
     EXPECT_EQ(plays("sfx_coin"), 0);
 }
@@ -203,6 +210,25 @@ TEST_F(Controller, LosingFocusPausesAndOnlyThePlayerResumes) {
     EXPECT_EQ(control().pause, 1);
     press(rt::key::enter);
     EXPECT_EQ(control().pause, 0);
+}
+
+// What a recording keeps of a lost focus pauses the played-back level as it paused the session.
+TEST_F(Controller, ARecordedLossOfFocusPausesThePlayback) {
+    const std::string path = testing::TempDir() + "away_" + std::to_string(::getpid()) + ".replay";
+    rt::Replay recorded;
+    recorded.scene = "Level1_1";
+    rt::RawInput away;
+    away.focus_lost = true;
+    recorded.add_frame({});
+    recorded.add_frame(away);
+    recorded.add_frame({});
+    std::string error;
+    ASSERT_TRUE(rt::write_replay(path, recorded, error)) << error;
+    const rt::Replay r = rt::read_replay(path);
+    std::remove(path.c_str());
+    new_level();
+    for (rt::ReplayPlayer play(r); !play.done();) frame(play.next());
+    EXPECT_EQ(control().pause, 1);
 }
 
 TEST_F(Controller, ARevealAskedForInTheFrameOfARestartIsSpawnedInTheRestartedScene) {

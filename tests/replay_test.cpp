@@ -136,10 +136,9 @@ TEST_P(StoredReplay, EndsOnItsGoldenHashWithTheHeroAliveOnTheGround) {
     if (r.hero > 0) g.state().player = r.hero;
     g.start(r.scene);
     long long frames = 0;
-    for (const rt::RawInput& in : r.frames) {
-        if (g.runtime().ended()) break;
-        platform.headless.next_input = in;
-        g.runtime().frame(in);
+    for (rt::ReplayPlayer play(r); !play.done() && !g.runtime().ended();) {
+        platform.headless.next_input = play.next();
+        g.runtime().frame(platform.headless.next_input);
         ++frames;
     }
     rt::TraceWriter trace(false);

@@ -526,6 +526,7 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) : options_(op
     impl_->renderer = impl_->surface ? SDL_CreateSoftwareRenderer(impl_->surface) : nullptr;
     if (!impl_->renderer) throw std::runtime_error(std::string("cannot draw off screen: ") + SDL_GetError());
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
+    audio_.keep_calls = options_.keep_sound_calls;
     if (options_.storage_folder.empty()) storage_ = std::make_unique<MemoryStorage>();
     else storage_ = std::make_unique<IniStorage>(options_.storage_folder);
 }

@@ -59,6 +59,7 @@ struct HeadlessOptions {
     int window_width = 800, window_height = 480;
     int device_class = 7;
     std::string storage_folder;  // empty: storage stays in memory
+    bool keep_sound_calls = true;  // for tests to read; a long replay keeps none
 };
 
 class HeadlessPlatform : public Platform {
