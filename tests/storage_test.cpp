@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -277,11 +278,15 @@ TEST_F(Storage, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNew) {
         for (int k = 0; k < keys; ++k) s.write("LevelScore", "Poziom" + std::to_string(k), generation);
         s.close();
     };
+    // Kills land anywhere from the start of a save to several saves in, however long a save takes
+    // on this machine (a sanitizer build and a slow disk take much longer).
+    const auto started = std::chrono::steady_clock::now();
     save(0);
+    const auto one_save = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> wait_us(0, 5000);
+    std::uniform_int_distribution<long long> wait_us(0, std::max<long long>(5000, 4 * one_save.count()));
     double last = 0;
     for (int round = 0; round < 40; ++round) {
         const pid_t child = ::fork();
