@@ -611,7 +611,10 @@ TEST(WholeLevels, ReplaysEndWithTheHeroAliveOnTheGround) {
         const char* replay;
         double min_x, max_x, floor_y;
     };
-    for (const Case c : {Case{"level1_1_run.replay", 640, 700, 384}}) {
+    // The shooting hero's run ends on the block past the third pit, beyond the brick wall that
+    // only shots open.
+    for (const Case c : {Case{"level1_1_run.replay", 640, 700, 384},
+                         Case{"level1_1_falcino_shots.replay", 3400, 3450, 320}}) {
         SCOPED_TRACE(c.replay);
         const rt::Replay r = rt::read_replay(std::string(GAME_SOURCE_DIR) + "/tests/replays/" + c.replay);
         rt::sdl::HeadlessOptions o;
