@@ -4,6 +4,7 @@
 #include "../frontend/music.hpp"
 #include "../frontend/title_card.hpp"
 #include "../heroes/falcino.hpp"
+#include "../heroes/pet.hpp"
 #include "../heroes/player.hpp"
 #include "../heroes/player_death.hpp"
 #include "../level/blocks.hpp"
@@ -50,6 +51,7 @@ void register_entity_types(rt::TypeRegistry& t) {
     // Heroes.
     t.add<SetPlayer>("setplayer");  // where the level's hero starts
     t.add<PlayerDeath>("player_death");  // the dead hero: its fall, then the restart
+    t.add<Pet>("pet");                   // the companion that follows the hero
 
     // The families below are tables of settings rows, each row naming its type: the types are
     // listed in the tables beside their classes.
