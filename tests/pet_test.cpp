@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.hpp"
+#include "game_stage.hpp"
 #include "app/game.hpp"
 #include "heroes/pet.hpp"
 #include "heroes/player.hpp"
@@ -24,29 +24,17 @@ constexpr double ground_jump_rise = 7 - grav;  // the first frame of a jump, gra
 
 // The real game on the built assets, playing one room made in code at a time. The hero is made
 // before the pet, as in the levels, unless a test says otherwise.
-struct PetStage : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game game{platform, GAME_ASSET_DIR, 1};
-
-    rt::Runtime& rt() { return game.runtime(); }
-
+struct PetStage : test::GameStage {
     void room(bool ground = true, bool hd = false, int w = 2000, int h = 1000) {
-        test::start_room(rt(), test::room_data(rt(), w, h, hd, ground, ground_y));
-        platform.audio_.calls.clear();
+        GameStage::room({.hd = hd, .ground = ground, .width = w, .height = h});
     }
-    // Terrain with a rectangle of its own, relative to its position.
-    void put(const char* kind, double x, double y, rt::IRect r) { rt().spawn(x, y, kind)->set_mask_rect(r); }
     // Hero 8 is the shooting hero, a type of its own.
     Player* hero(double n, double x, double y = ground_y) {
-        game.state().player = n;
+        state().player = n;
         return rt().spawn_as<Player>(x, y, n == 8 ? "falcino" : "player");
     }
     Pet* pet(double x, double y = ground_y) { return rt().spawn_as<Pet>(x, y, "pet"); }
-    void frames(int n, std::initializer_list<int> held = {}) {
-        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
-    }
     double box_distance(const Pet& p) { return p.distance_to("player"); }
-    int plays(const char* sound) const { return platform.audio_.plays(sound); }
 };
 
 TEST_F(PetStage, RunsTowardTheHeroReachingTopSpeedInThreeFrames) {
@@ -312,14 +300,15 @@ TEST_F(PetStage, WholeLevelsEndWithThePetWaitingBesideTheHero) {
     for (const char* replay : {"pet_level1_1.replay", "pet_hd_level.replay"}) {
         SCOPED_TRACE(replay);
         const rt::Replay r = rt::read_replay(std::string(GAME_SOURCE_DIR) + "/tests/replays/" + replay);
-        ASSERT_EQ(r.window_width, platform.window_width());
-        ASSERT_EQ(r.window_height, platform.window_height());
+        ASSERT_EQ(r.window_width, platform().window_width());
+        ASSERT_EQ(r.window_height, platform().window_height());
         ASSERT_EQ(r.seed, 1u);  // the fixture's game
-        game.state().player = r.hero;
-        game.start(r.scene);
-        for (const auto& in : r.frames) {
-            platform.next_input = in;
-            rt().frame(in);
+        platform().set_drawing(false);
+        state().player = r.hero;
+        start(r.scene);
+        for (rt::ReplayPlayer play(r); !play.done();) {
+            platform().next_input = play.next();
+            rt().frame(platform().next_input);
         }
         auto* p = static_cast<Pet*>(rt().first("pet"));
         ASSERT_NE(p, nullptr);
