@@ -5,6 +5,7 @@
 #include "../frontend/title_card.hpp"
 #include "../heroes/apple.hpp"
 #include "../heroes/falcino.hpp"
+#include "../heroes/pet.hpp"
 #include "../heroes/player.hpp"
 #include "../heroes/player_death.hpp"
 #include "../heroes/shots.hpp"
@@ -55,6 +56,7 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add<SetPlayer>("setplayer");  // where the level's hero starts
     t.add<PlayerDeath>("player_death");  // the dead hero: its fall, then the restart
     for (const auto& row : apple_rows()) t.add_row<Apple>(row).touches({"player"});  // fire ammunition
+    t.add<Pet>("pet");                   // the companion that follows the hero
 
     // The families below are tables of settings rows, each row naming its type: the types are
     // listed in the tables beside their classes.

@@ -34,12 +34,6 @@ constexpr double full_display_reference = 1200;
 // so everything but the lives goes one row down, under them.
 constexpr double narrow_second_row = 39;
 
-std::string whole(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
-    return buf;
-}
-
 } // namespace
 
 void LevelController::on_create() {
@@ -236,8 +230,10 @@ void LevelController::draw_display() {
         shadowed_text(d, at + 1, row + 1, s);
     };
     const double row = full ? text_y : narrow_second_row;
-    const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
-                      score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);
+    const std::string& lives = lives_text_(gs().lives);
+    const std::string& fire = fire_text_(gs().apples);
+    const std::string& score = score_text_(gs().score);
+    const std::string& coins = coins_text_(gs().coins);
     const rt::SpriteId icon = spr_moneta_gora_;
     const double icon_w = icon != rt::no_sprite ? runtime().sprites().get(icon).frame_width * k : 0;
 

@@ -50,6 +50,8 @@ public:
     void on_end_step() override;
     void on_draw() override;
     void trace(rt::TraceWriter& out) const override;
+    int camera_facing() const override { return dir == 1 ? 1 : -1; }
+    bool camera_grounded() const override { return grounded == 1; }
 
 protected:
     explicit Player(const HeroRules& rules) : rules_(&rules) {}

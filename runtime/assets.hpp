@@ -4,6 +4,7 @@
 // frames are its glyphs.
 #include <memory>
 #include <stdexcept>
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,9 @@ struct Sprite {
 
     int frame_count() const { return static_cast<int>(frames.size()); }
     int glyph_frame(char32_t c) const;  // -1 when the font lacks it
+    // Builds the table glyph_frame reads the common characters from.
+    void index_glyphs();
+    std::array<short, 128> ascii_frames{};  // frame + 1 of each ASCII character, 0 for none
 };
 
 using SpriteId = int;
@@ -61,7 +65,7 @@ public:
     int size() const { return static_cast<int>(sprites_.size()); }
     std::vector<std::string> names() const;
 
-    // Uploads everything packed since the last call.
+    // Uploads everything packed since the last call, once.
     void finish(Platform& platform);
     int texture(int page) const { return pages_.at(page).texture; }
 
@@ -71,6 +75,7 @@ private:
         int shelf_y = 0, shelf_h = 0, cursor_x = 0;
         int texture = -1;
         bool dirty = true;
+        bool closed = false;  // uploaded: its pixels are gone from memory
     };
     TextureRegion pack(const Image& src, int sx, int sy, int w, int h);
 

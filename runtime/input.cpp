@@ -46,11 +46,11 @@ void Input::begin_frame(const RawInput& raw, const Letterbox& view) {
     }
 }
 
-std::vector<int> Input::keys_pressed() const {
-    std::vector<int> out;
+void Input::keys_pressed(std::vector<int>& out) const {
+    out.clear();
+    if (keys_.none()) return;
     for (int k = 0; k < key::count; ++k)
         if (key_pressed(k)) out.push_back(k);
-    return out;
 }
 
 void Input::add_virtual_key(int k, IRect window_rect) {

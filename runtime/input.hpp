@@ -34,7 +34,8 @@ public:
     bool key_held(int k) const { return valid(k) && keys_[k] && !taken_keys_[k]; }
     bool key_pressed(int k) const { return valid(k) && keys_[k] && !previous_keys_[k] && !taken_keys_[k]; }
     bool key_released(int k) const { return valid(k) && !keys_[k] && previous_keys_[k]; }
-    std::vector<int> keys_pressed() const;
+    // The keys pressed in this frame, into `out` (kept by the caller, so no frame allocates).
+    void keys_pressed(std::vector<int>& out) const;
 
     bool pad_connected(int slot) const { return slot >= 0 && slot < pad::slots && raw_.pads[slot].connected; }
     bool pad_held(int slot, int button) const { return pad_bit(raw_, slot, button) && !taken(slot, button); }

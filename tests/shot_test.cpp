@@ -8,7 +8,7 @@
 
 #include "core/enemy.hpp"
 #include "core/run_jump_body.hpp"
-#include "fixture.hpp"
+#include "game_stage.hpp"
 #include "heroes/player.hpp"
 #include "heroes/shots.hpp"
 
@@ -47,34 +47,19 @@ struct Rura : game::Enemy {
     void on_create() override { set_mask_rect({-16, -32, 16, 0}); }
 };
 
-constexpr int ground_y = 400;
-
 // The real game on the built assets, playing one room made in code at a time.
-struct ShotStage : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game game{platform, GAME_ASSET_DIR, 1};
-
-    ShotStage() {
-        auto& t = rt().types();
+struct ShotStage : test::GameStage {
+    void add_types(rt::TypeRegistry& t) override {
         t.add<Walker>("test_walker", {"npc"});
         t.add<Flyer>("test_flyer", {"npc_ptak"});
         t.add<Shell>("test_skorupiak", {"skorupiak_death"});
         t.add<Rura>("test_rura", {"red_rura"});
     }
-
-    rt::Runtime& rt() { return game.runtime(); }
-
-    void room(bool hd = false, int w = 2000) {
-        test::start_room(rt(), test::room_data(rt(), w, 1000, hd, true, ground_y));
-        platform.audio_.calls.clear();
-    }
+    void room(bool hd = false, int w = 2000) { GameStage::room({.hd = hd, .width = w}); }
     // Hero 8 is the shooting hero, a type of its own; any other number a roster hero.
     Player* hero(double n, double x, double y = ground_y) {
-        game.state().player = n;
+        state().player = n;
         return rt().spawn_as<Player>(x, y, n == 8 ? "falcino" : "player");
-    }
-    void frames(int n, std::initializer_list<int> held = {}) {
-        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
     }
     // One press of Z and its release.
     void tap_fire() {
@@ -82,7 +67,6 @@ struct ShotStage : ::testing::Test {
         frames(1);
     }
     std::vector<rt::Entity*> shots(const char* type) { return rt().all(rt().types().id(type)); }
-    int plays(const char* sound) const { return platform.audio_.plays(sound); }
     std::string sprite_name(const rt::Entity& e) { return rt().sprites().get(e.sprite()).name; }
 };
 
@@ -111,16 +95,16 @@ TEST_F(ShotStage, ANormalShotCostsAnAppleAndLeavesAtHeadHeight) {
         room(c.hd);
         Player* p = hero(c.hero, 300);
         frames(1);
-        platform.audio_.calls.clear();
-        game.state().apples = c.apples;
+        platform().audio_.calls.clear();
+        state().apples = c.apples;
         if (c.facing_left) p->dir = 0;
         p->stopcontrol = c.frozen ? 1 : 0;
         frames(1, {z});
         const auto fired = shots("bullet");
-        EXPECT_EQ(game.state().apples, c.apples_after);
+        EXPECT_EQ(state().apples, c.apples_after);
         if (!c.fires) {
             EXPECT_TRUE(fired.empty());
-            EXPECT_TRUE(platform.audio_.calls.empty());  // no sound either
+            EXPECT_TRUE(platform().audio_.calls.empty());  // no sound either
             continue;
         }
         ASSERT_EQ(fired.size(), 1u);
@@ -145,13 +129,13 @@ TEST_F(ShotStage, EveryPressOfTheShootingHeroFires) {
         SCOPED_TRACE(c.name);
         room();
         Player* p = hero(8, 300);
-        game.state().apples = c.apples;
+        state().apples = c.apples;
         rt::RawInput press = test::keys({z});
         if (c.by_touch) {
             // Cell (376, 64) of the touch grid, where the window shows it.
             const auto& v = rt().view();
             const rt::Letterbox lb =
-                rt::Letterbox::fit(platform.window_width(), platform.window_height(), v.width, v.height);
+                rt::Letterbox::fit(platform().window_width(), platform().window_height(), v.width, v.height);
             press = {};
             press.pointers.push_back({1, static_cast<int>(lb.offset_x + 376 * v.width / 400.0 * lb.scale),
                                       static_cast<int>(lb.offset_y + 64 * v.height / 240.0 * lb.scale)});
@@ -167,7 +151,7 @@ TEST_F(ShotStage, EveryPressOfTheShootingHeroFires) {
             EXPECT_EQ(s->ystart, p->y - 12);
             EXPECT_EQ(s->hspeed, 8);
         }
-        EXPECT_EQ(game.state().apples, c.apples);
+        EXPECT_EQ(state().apples, c.apples);
     }
 }
 
@@ -191,7 +175,7 @@ TEST_F(ShotStage, AReleaseAfterMoreThanFortyFramesFiresTheChargedShot) {
         room();
         Player* p = hero(c.hero, 300);
         frames(1);
-        game.state().apples = c.apples;
+        state().apples = c.apples;
         frames(c.held, {z});
         EXPECT_EQ(p->charging, c.held);
         EXPECT_TRUE(shots("charged").empty());
@@ -201,7 +185,7 @@ TEST_F(ShotStage, AReleaseAfterMoreThanFortyFramesFiresTheChargedShot) {
         ASSERT_EQ(charged.size(), c.charged ? 1u : 0u);
         // Every charged shot is a bullet too.
         EXPECT_EQ(shots("bullet").size() - charged.size(), c.normal_shots);
-        EXPECT_EQ(game.state().apples, c.apples_after);
+        EXPECT_EQ(state().apples, c.apples_after);
         EXPECT_EQ(plays("sfx_charged"), c.charged ? 1 : 0);
         if (c.charged) {
             EXPECT_EQ(charged[0]->xstart, p->x + 8);
@@ -223,7 +207,7 @@ TEST_F(ShotStage, TheHeldChargeShowsItsRingsAroundTheHero) {
         for (int dy = -60; dy < 30; ++dy)
             for (int dx = 18; dx < 34; ++dx)
                 for (int side : {-1, 1})
-                    if (dy != 0 && platform.pixel(vx + side * dx, vy + dy) != rt::black)
+                    if (dy != 0 && platform().pixel(vx + side * dx, vy + dy) != rt::black)
                         ++(dy < 0 ? d.beside_body : d.below_feet);
         return d;
     };
@@ -321,12 +305,12 @@ TEST_F(ShotStage, AnAppleIsOneShotOfAmmunitionForEitherHero) {
         SCOPED_TRACE(testing::Message() << "hero " << n);
         room();
         Player* p = hero(n, 300);
-        game.state().apples = 0;
+        state().apples = 0;
         rt::Entity* far = rt().spawn(700, 380, "apple");
         rt().spawn(p->x + 4, p->y - 20, "apple");
         rt().spawn(p->x - 4, p->y - 10, "apple");
         frames(3);
-        EXPECT_EQ(game.state().apples, 2);
+        EXPECT_EQ(state().apples, 2);
         EXPECT_EQ(plays("sfx_coin"), 2);
         EXPECT_EQ(rt().count("apple"), 1);
         EXPECT_EQ(far->image_angle, -3);  // a degree a frame, clockwise
@@ -376,14 +360,14 @@ TEST_F(ShotStage, TheShootingHeroBlinksWhileHurtAndShowsItsHeartsOnALifeBar) {
     auto drawn = [&] {
         for (int dy = 1; dy < 40; ++dy)
             for (int dx = -8; dx < 8; ++dx)
-                if (platform.pixel(100 + dx, 160 - dy) != rt::black) return true;
+                if (platform().pixel(100 + dx, 160 - dy) != rt::black) return true;
         return false;
     };
     const rt::Color full{0xff, 0x4a, 0x6a};
     auto segments = [&] {
         int n = 0;
         for (int i = 0; i < 3; ++i)
-            if (platform.pixel(3 + 12 + 19 * i, 120 + 7) == full) ++n;
+            if (platform().pixel(3 + 12 + 19 * i, 120 + 7) == full) ++n;
         return n;
     };
     frames(1);

@@ -81,11 +81,26 @@ public:
         }
     }
     ~MixerAudio() override {
-        if (ok_) Mix_HaltChannel(-1);
+        if (ok_) {
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+        }
         for (auto& [n, c] : chunks_) Mix_FreeChunk(c);
+        for (auto& [n, m] : music_) Mix_FreeMusic(m);
     }
     bool load(const std::string& name, const std::string& path, std::string& error) override {
         if (!ok_) return true;  // no sound device: the game plays on silently
+        if (is_music(name)) {
+            // Music streams from its file while it plays: nothing is decoded ahead.
+            Mix_Music* m = Mix_LoadMUS(path.c_str());
+            if (!m) {
+                error = path + ": cannot be read as music (" + Mix_GetError() + ")";
+                return false;
+            }
+            if (auto it = music_.find(name); it != music_.end()) Mix_FreeMusic(it->second);
+            music_[name] = m;
+            return true;
+        }
         Mix_Chunk* c = Mix_LoadWAV(path.c_str());
         if (!c) {
             error = path + ": cannot be read as a sound (" + Mix_GetError() + ")";
@@ -97,6 +112,11 @@ public:
     }
     void play(const std::string& name, int priority, bool loop) override {
         if (!ok_) return;
+        if (auto m = music_.find(name); m != music_.end()) {
+            // One piece at a time, as the scenes use it.
+            if (Mix_PlayMusic(m->second, loop ? -1 : 0) == 0) playing_music_ = name;
+            return;
+        }
         auto it = chunks_.find(name);
         if (it == chunks_.end()) return;
         int ch = -1;
@@ -114,14 +134,24 @@ public:
     }
     void stop(const std::string& name) override {
         if (!ok_) return;
+        if (name == playing_music_) {
+            Mix_HaltMusic();
+            playing_music_.clear();
+        }
         for (int i = 0; i < channels; ++i)
             if (owners_[static_cast<size_t>(i)].name == name && Mix_Playing(i)) Mix_HaltChannel(i);
     }
     void stop_all() override {
-        if (ok_) Mix_HaltChannel(-1);
+        if (!ok_) return;
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        playing_music_.clear();
     }
     void set_master_gain(double gain) override {
-        if (ok_) Mix_MasterVolume(static_cast<int>(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME + 0.5));
+        if (!ok_) return;
+        const int volume = static_cast<int>(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME + 0.5);
+        Mix_MasterVolume(volume);
+        Mix_VolumeMusic(volume);  // the master volume leaves music alone
     }
 
 private:
@@ -130,8 +160,12 @@ private:
         std::string name;
         int priority = 0;
     };
+    static bool is_music(const std::string& name) { return name.rfind("snd_", 0) == 0; }
+
     bool ok_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_map<std::string, Mix_Music*> music_;
+    std::string playing_music_;
     std::array<Owner, channels> owners_;
 };
 
@@ -152,6 +186,9 @@ std::string executable_dir() {
 }
 
 // --- desktop -------------------------------------------------------------------------------------
+
+// The sounds' format, as tools/synth renders them.
+constexpr int sound_rate = 22050;
 
 // Stands stderr aside for as long as it lives.
 class QuietStderr {
@@ -252,7 +289,9 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
         // The system's audio libraries print their own trail of errors when there is no sound
         // device; the player gets one line from us instead.
         const QuietStderr quiet;
-        sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+        // The rate and layout the sounds are rendered in at build time, so none is converted at
+        // start; the system's audio layer converts the mixed stream as it plays.
+        sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(sound_rate, AUDIO_S16SYS, 1, 512) == 0;
     }
     if (!sound) std::fprintf(stderr, "no sound device (%s): the game plays silently\n", SDL_GetError());
     impl_->mixer_open = sound;
@@ -483,10 +522,11 @@ struct HeadlessPlatform::Impl {
 };
 
 HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) : options_(options), impl_(std::make_unique<Impl>()) {
-    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ABGR8888);
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     impl_->renderer = impl_->surface ? SDL_CreateSoftwareRenderer(impl_->surface) : nullptr;
     if (!impl_->renderer) throw std::runtime_error(std::string("cannot draw off screen: ") + SDL_GetError());
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
+    audio_.keep_calls = options_.keep_sound_calls;
     if (options_.storage_folder.empty()) storage_ = std::make_unique<MemoryStorage>();
     else storage_ = std::make_unique<IniStorage>(options_.storage_folder);
 }
@@ -498,6 +538,8 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 Canvas& HeadlessPlatform::canvas() { return *impl_->canvas; }
+
+void HeadlessPlatform::set_drawing(bool on) { impl_->canvas->set_drawing(on); }
 
 std::optional<Image> HeadlessPlatform::load_image(const std::string& path, std::string& error) { return load_png(path, error); }
 

@@ -59,6 +59,7 @@ struct HeadlessOptions {
     int window_width = 800, window_height = 480;
     int device_class = 7;
     std::string storage_folder;  // empty: storage stays in memory
+    bool keep_sound_calls = true;  // for tests to read; a long replay keeps none
 };
 
 class HeadlessPlatform : public Platform {
@@ -77,6 +78,9 @@ public:
     int window_height() const override { return options_.window_height; }
     int device_class() const override { return options_.device_class; }
     void present() override {}
+    // Off: frames run their draw handlers but nothing reaches the picture, which stays as it was.
+    // Runs that save no picture and read no pixel leave it off.
+    void set_drawing(bool on);
     // The window changes size (a turn of the device, a resize by the player).
     void resize(int width, int height) {
         options_.window_width = width;

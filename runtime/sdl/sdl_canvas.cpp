@@ -30,10 +30,18 @@ void SdlCanvas::update_texture(int texture, const Image& image) {
     SDL_UpdateTexture(textures_[static_cast<size_t>(texture)], nullptr, image.rgba.data(), image.width * 4);
 }
 
+// The software renderer blits fast between ARGB8888 surfaces; other formats take a slow path.
+constexpr Uint32 target_format = SDL_PIXELFORMAT_ARGB8888;
+
 void SdlCanvas::begin_frame(int view_width, int view_height, Color clear) {
+    if (!drawing_) {
+        view_w_ = view_width;
+        view_h_ = view_height;
+        return;
+    }
     if (uses_target_ && (!target_ || view_width != view_w_ || view_height != view_h_)) {
         if (target_) SDL_DestroyTexture(target_);
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, view_width, view_height);
+        target_ = SDL_CreateTexture(renderer_, target_format, SDL_TEXTUREACCESS_TARGET, view_width, view_height);
     }
     view_w_ = view_width;
     view_h_ = view_height;
@@ -45,7 +53,7 @@ void SdlCanvas::begin_frame(int view_width, int view_height, Color clear) {
 
 void SdlCanvas::draw_texture(int texture, const IRect& src, const FRect& dst, double angle, double center_x,
                              double center_y, bool flip_x, bool flip_y, Color tint, double alpha) {
-    if (texture < 0 || texture >= static_cast<int>(textures_.size()) || alpha <= 0) return;
+    if (!drawing_ || texture < 0 || texture >= static_cast<int>(textures_.size()) || alpha <= 0) return;
     SDL_Texture* t = textures_[static_cast<size_t>(texture)];
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5));
@@ -59,7 +67,7 @@ void SdlCanvas::draw_texture(int texture, const IRect& src, const FRect& dst, do
 }
 
 void SdlCanvas::fill_rect(const FRect& dst, Color color, double alpha) {
-    if (alpha <= 0) return;
+    if (!drawing_ || alpha <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5));
     const SDL_FRect r{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w), static_cast<float>(dst.h)};
@@ -67,7 +75,7 @@ void SdlCanvas::fill_rect(const FRect& dst, Color color, double alpha) {
 }
 
 void SdlCanvas::end_frame() {
-    if (uses_target_) SDL_SetRenderTarget(renderer_, nullptr);
+    if (drawing_ && uses_target_) SDL_SetRenderTarget(renderer_, nullptr);
 }
 
 bool SdlCanvas::save_png(const std::string& path, std::string& error) {

@@ -24,6 +24,11 @@ public:
     void end_frame() override;
     bool save_png(const std::string& path, std::string& error) override;
 
+    // Off: frames are not drawn at all (headless runs that show no picture); textures are still
+    // made, so drawing can be switched on for the frame that is saved.
+    void set_drawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
+
     SDL_Texture* target() const { return target_; }
     int view_width() const { return view_w_; }
     int view_height() const { return view_h_; }
@@ -33,6 +38,7 @@ private:
     bool uses_target_;
     SDL_Texture* target_ = nullptr;
     int view_w_ = 0, view_h_ = 0;
+    bool drawing_ = true;
     std::vector<SDL_Texture*> textures_;
 };
 
