@@ -19,6 +19,7 @@ TypeIds TypeIds::resolve(const rt::TypeRegistry& types) {
         {"skorupiak_death", &TypeIds::skorupiak_death},
         {"pancernik_death", &TypeIds::pancernik_death},
         {"bullet", &TypeIds::bullet},
+        {"charged", &TypeIds::charged},
         {"player", &TypeIds::player},
         {"falcino", &TypeIds::falcino},
         {"player_death", &TypeIds::player_death},
