@@ -35,9 +35,12 @@ std::string ini_fault(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string_view l(text.data() + at, end - at);
         at = end + 1;
-        for (unsigned char c : l) {
+        for (size_t i = 0; i < l.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(l[i]);
             if (c == 0) return "a NUL byte on line " + std::to_string(line);
-            if ((c < ' ' && c != '\t' && c != '\r') || c == 0x7F)
+            // A carriage return ends a line only before its line feed; alone, the INI reader takes
+            // it for a line break of its own and reads other lines than these.
+            if ((c < ' ' && c != '\t' && !(c == '\r' && i + 1 == l.size())) || c == 0x7F)
                 return "a control character on line " + std::to_string(line);
         }
         const size_t first = l.find_first_not_of(" \t\r");

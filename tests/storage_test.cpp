@@ -113,6 +113,9 @@ TEST_F(Storage, ADamagedFileIsMovedAsideAndNoneOfItsValuesTaken) {
         {"a key without a value", "[LevelScore]\nPoziom2\n", "line 2 is not a [section], a key = value or a comment"},
         {"an unclosed section", "[LevelScore\nPoziom2 = 1\n", "line 1 is not a [section], a key = value or a comment"},
         {"a value without a key", valid + " = 4\n", "line 3 is not a [section], a key = value or a comment"},
+        // Found by the fuzzer: the INI reader takes a lone carriage return for a line break, so the
+        // file read other lines than it holds and was written back as a file of broken lines.
+        {"a lone carriage return", valid + "Poziom4 = 0x1p31\r[\r\rPoziom6 = 0\n", "a control character on line 3"},
         {"one byte over the size bound", save_of_size(rt::IniStorage::max_file_bytes + 1), "larger than 1048576 bytes"},
     };
     for (const auto& c : cases) {
