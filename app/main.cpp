@@ -158,7 +158,7 @@ int run(const Options& o) {
             trace_frame();
         }
     } else {
-        while (!rt.ended()) {
+        const auto desktop_frame = [&] {
             const int n = desktop->wait_for_frames();
             for (int i = 0; i < n && !rt.ended(); ++i) {
                 rt::RawInput in = platform->poll_input();
@@ -174,7 +174,8 @@ int run(const Options& o) {
             platform->present();
             // Away from the game: a level has just paused itself; anything else simply waits.
             if (!desktop->focused()) desktop->idle_until_focused();
-        }
+        };
+        desktop->run(desktop_frame, [&] { return rt.ended(); });
     }
 
     if (!o.screenshot.empty()) {
