@@ -47,16 +47,7 @@ void Falcino::on_create() {
 
 void Falcino::on_draw() {
     // 1. Hurt, it shows in every other frame only.
-    if (damaged == 1) {
-        if (vswitch == 1) {
-            vswitch = 0;
-        } else {
-            vswitch = 1;
-            draw_self();
-        }
-    } else {
-        draw_self();
-    }
+    draw_unless_blinking();
     // 2.
     draw_charge();
     // 3. The life bar, one frame per heart left

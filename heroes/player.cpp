@@ -393,10 +393,7 @@ void Player::hurt_by_hazards() {
 
 void Player::fade_while_damaged() { image_alpha = damaged == 1 ? damaged_alpha : 1; }
 
-void Player::on_draw() {
-    // 1.
-    draw_self();
-    // 2. The second copy comes in every other frame while damaged, so the faded figure flickers.
+void Player::draw_unless_blinking() {
     if (damaged == 1) {
         if (vswitch == 1) {
             vswitch = 0;
@@ -407,6 +404,13 @@ void Player::on_draw() {
     } else {
         draw_self();
     }
+}
+
+void Player::on_draw() {
+    // 1.
+    draw_self();
+    // 2. The second copy comes in every other frame while damaged, so the faded figure flickers.
+    draw_unless_blinking();
     // 3. and 4.
     draw_charge();
     // 5. Hearts left

@@ -54,6 +54,8 @@ public:
     bool camera_grounded() const override { return grounded == 1; }
 
 protected:
+    // Draws the figure, but while damaged only in every other frame (vswitch keeps the beat).
+    void draw_unless_blinking();
     explicit Player(const HeroRules& rules) : rules_(&rules) {}
 
     // Creation steps the shooting hero shares.
