@@ -3,9 +3,12 @@
 // and so does a reader.
 #include "../frontend/music.hpp"
 #include "../frontend/title_card.hpp"
+#include "../heroes/apple.hpp"
 #include "../heroes/falcino.hpp"
+#include "../heroes/pet.hpp"
 #include "../heroes/player.hpp"
 #include "../heroes/player_death.hpp"
+#include "../heroes/shots.hpp"
 #include "../level/blocks.hpp"
 #include "../level/coins.hpp"
 #include "../level/effects.hpp"
@@ -42,8 +45,10 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("pancernik_death");
     t.add<Player>("player");                         // the hero, heroes 1 to 7
     t.add<Falcino>("falcino", {"player"});            // the shooting hero
-    t.add("bullet");
-    t.add("charged", {"bullet"});
+    // The shots (heroes/shots.cpp): `charged` is a kind of `bullet`, so whatever a `bullet`
+    // touches or is touched by meets it too. Registered before the types that react to them.
+    for (const auto& row : shot_rows())
+        t.add_row<Shot>(row, kind_of(row.kind_of)).touches({"npc", "npc_ptak", "solid"});
 
     // Game flow.
     t.add<LevelController>("control").keys();
@@ -53,6 +58,8 @@ void register_entity_types(rt::TypeRegistry& t) {
     // Heroes.
     t.add<SetPlayer>("setplayer");  // where the level's hero starts
     t.add<PlayerDeath>("player_death");  // the dead hero: its fall, then the restart
+    for (const auto& row : apple_rows()) t.add_row<Apple>(row).touches({"player"});  // fire ammunition
+    t.add<Pet>("pet");                   // the companion that follows the hero
 
     // The families below are tables of settings rows, each row naming its type: the types are
     // listed in the tables beside their classes.

@@ -53,6 +53,8 @@ public:
     // and fault. Empty when all are good.
     std::vector<std::string> check_scenes();
     const std::vector<std::string>& scene_names() const { return scene_names_; }
+    // Reads and checks scene `number` of the scene order, as entering it does; throws SceneError.
+    rt::SceneData load_scene(int number);
     // The start code of a scene of the scene order; throws StartupError for a bad scene.
     std::string start_code_of(const std::string& scene);
 
@@ -61,7 +63,6 @@ public:
 
 private:
     void set_ingame();
-    rt::SceneData load_scene(int number);
 
     rt::Platform& platform_;
     rt::TypeRegistry types_;

@@ -23,8 +23,12 @@ void TitleCard::on_step() {
     ++blink_;
     const auto& in = runtime().input();
     const int pad = pick_pad(in);
-    if (read_action(in, pad, bind::menu_choose, Edge::pressed) || in.key_pressed(rt::key::enter))
+    if (read_action(in, pad, bind::menu_choose, Edge::pressed) || in.key_pressed(rt::key::enter)) {
+        // The next scene is a level of the small scale: the title's touch start control has chosen
+        // the large hero for the world map, which must not arrive there.
+        if (gs().player == 6 || gs().player == 7) gs().player = 1;
         runtime().next_scene();
+    }
 }
 
 void TitleCard::on_draw() {

@@ -165,14 +165,16 @@ Entity* Entity::entity_at(double px, double py, std::string_view t) const { retu
 double Entity::distance_to(TypeId t) const {
     const IRect a = bbox();
     double best = -1;
-    for (Entity* o : rt_->all(t)) {
-        if (o == this) continue;
-        const IRect b = o->bbox();
-        const double dx = static_cast<double>(std::max({0LL, b.left - a.right, a.left - b.right}));
-        const double dy = static_cast<double>(std::max({0LL, b.top - a.bottom, a.top - b.bottom}));
-        const double d = std::hypot(dx, dy);
-        if (best < 0 || d < best) best = d;
-    }
+    // Straight through the type lists: walkers ask this every frame, so nothing is gathered.
+    for (TypeId k : rt_->types_.kinds_of(t))
+        for (const Entity* o : rt_->by_type_[static_cast<size_t>(k)]) {
+            if (o == this || !o->active()) continue;
+            const IRect b = o->bbox();
+            const double dx = static_cast<double>(std::max({0LL, b.left - a.right, a.left - b.right}));
+            const double dy = static_cast<double>(std::max({0LL, b.top - a.bottom, a.top - b.bottom}));
+            const double d = std::hypot(dx, dy);
+            if (best < 0 || d < best) best = d;
+        }
     return best;
 }
 

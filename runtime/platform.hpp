@@ -42,7 +42,7 @@ struct RawInput {
     bool focus_lost = false;        // the window or app went to the background in this frame
 
     friend bool operator==(const RawInput& a, const RawInput& b) {
-        if (a.keys != b.keys || a.pointers.size() != b.pointers.size()) return false;
+        if (a.keys != b.keys || a.pointers.size() != b.pointers.size() || a.focus_lost != b.focus_lost) return false;
         for (int i = 0; i < pad::slots; ++i)
             if (a.pads[i].connected != b.pads[i].connected || a.pads[i].held != b.pads[i].held) return false;
         for (size_t i = 0; i < a.pointers.size(); ++i)

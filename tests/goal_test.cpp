@@ -9,24 +9,19 @@
 
 #include "app/game.hpp"
 #include "fixture.hpp"
+#include "game_stage.hpp"
 #include "heroes/player.hpp"
 #include "level/goals.hpp"
 #include "progress/progress_store.hpp"
 
 namespace {
 
-constexpr int ground_y = 400;
-constexpr int room_width = 2000, room_height = 1000;
+constexpr int room_width = 2000;
 constexpr double start_x = 300;
 
 enum class Place { amid_levels, last_of_order, before_the_gallery };
 
-struct GoalStage : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game game{platform, GAME_ASSET_DIR, 1};
-
-    rt::Runtime& rt() { return game.runtime(); }
-    rt::TypeId type(const std::string& name) { return rt().types().id(name); }
+struct GoalStage : test::GameStage {
 
     rt::SceneData menu(const std::string& name) {
         rt::SceneData s = test::room_data(rt(), 400, 240, false, false, 0);
@@ -53,8 +48,8 @@ struct GoalStage : ::testing::Test {
             s.insert(s.end(), {level("next_level"), menu("room_poziomy"), menu("room_worlds")});
         if (place == Place::before_the_gallery) s.push_back(level("enemy_gallery"));
         rt().set_scenes(s);
-        game.state().player = 1;
-        game::reset_unlocks(game.state());
+        state().player = 1;
+        game::reset_unlocks(state());
         rt().start(rt().scene_number(scene));
         rt().input().begin_frame({});
     }
@@ -92,11 +87,11 @@ TEST_F(GoalStage, TheTouchEndsTheLevelAndLeavesNinetyFramesLater) {
         SCOPED_TRACE(c.name);
         goal_type = c.type;
         start(c.scene, c.type, c.place);
-        game.state().score = 500;
-        game.state().coins = 12;
-        game.state().lives = 1;
-        const auto before = game.state().unlocked;
-        const size_t adverts = platform.ads_.calls().size();
+        state().score = 500;
+        state().coins = 12;
+        state().lives = 1;
+        const auto before = state().unlocked;
+        const size_t adverts = platform().ads_.calls().size();
 
         rt().frame({});  // the hero stands on the goal from the first frame
         ASSERT_NE(goal(), nullptr);
@@ -105,7 +100,7 @@ TEST_F(GoalStage, TheTouchEndsTheLevelAndLeavesNinetyFramesLater) {
         EXPECT_EQ(hero()->stopcontrol, 1);
         EXPECT_EQ(rt().count("control"), 0);
         for (int n = 1; n <= game::level_count; ++n)
-            EXPECT_EQ(game.state().unlocked[static_cast<size_t>(n)], n == c.unlocked ? 1 : before[static_cast<size_t>(n)])
+            EXPECT_EQ(state().unlocked[static_cast<size_t>(n)], n == c.unlocked ? 1 : before[static_cast<size_t>(n)])
                 << "level " << n;
         if (c.hero_dies) hero()->y = room_height + 200;
 
@@ -122,16 +117,16 @@ TEST_F(GoalStage, TheTouchEndsTheLevelAndLeavesNinetyFramesLater) {
         EXPECT_EQ(frames, 1 + game::Goal::leave_frames);
         EXPECT_TRUE(wiped_with_flag_up);
         EXPECT_EQ(rt().scene_name(), c.leads_to);
-        const auto& calls = platform.ads_.calls();
+        const auto& calls = platform().ads_.calls();
         // A death asks for its own advert 60 frames after it, before the goal leaves.
         EXPECT_EQ(std::count(calls.begin() + static_cast<long>(adverts), calls.end(), "interstitial 117"),
                   (c.advert ? 1 : 0) + (c.hero_dies ? 1 : 0));
 
         if (rt().first("control")) {
             // A level entered from a goal starts afresh.
-            EXPECT_EQ(game.state().score, 0);
-            EXPECT_EQ(game.state().coins, 0);
-            EXPECT_EQ(game.state().lives, 3);
+            EXPECT_EQ(state().score, 0);
+            EXPECT_EQ(state().coins, 0);
+            EXPECT_EQ(state().lives, 3);
         }
         // Long after the hero's own restart would have come, the game is still where the goal led.
         for (int i = 0; i < 200; ++i) rt().frame({});

@@ -9,6 +9,7 @@
 
 #include "app/game.hpp"
 #include "fixture.hpp"
+#include "game_stage.hpp"
 #include "progress/level_select.hpp"
 #include "progress/progress_store.hpp"
 

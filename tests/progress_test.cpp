@@ -125,20 +125,21 @@ TEST_F(SaveFile, TheStartAndEveryGoalKeepTheFileAsTheRulesSay) {
 // per-user folder; the game then restarts and finds every unlock where it was.
 TEST_F(SaveFile, AFinishedLevelAndARestartOfTheGameKeepTheUnlocks) {
     std::ofstream(file) << "[LevelScore]\nPoziom2 = 1\nPoziom9 = 2\n";
-    const rt::Replay r = rt::read_replay(std::string(GAME_SOURCE_DIR) + "/tests/replays/level1_1_goal.replay");
+    const rt::Replay r = rt::read_replay(std::string(GAME_SOURCE_DIR) + "/tests/replays/progress/level1_1_goal.replay");
     rt::sdl::HeadlessOptions o;
     o.window_width = r.window_width;
     o.window_height = r.window_height;
     o.storage_folder = dir.string();
     rt::sdl::HeadlessPlatform platform(o);
+    platform.set_drawing(false);
     game::Game g(platform, GAME_ASSET_DIR, r.seed);
     g.state().player = r.hero;
     g.start(r.scene);
     rt::Runtime& rt = g.runtime();
     bool reached_goal = false;
-    for (const auto& in : r.frames) {
-        platform.next_input = in;
-        rt.frame(in);
+    for (rt::ReplayPlayer play(r); !play.done();) {
+        platform.next_input = play.next();
+        rt.frame(platform.next_input);
         if (rt.scene_name() == "Level1_1" && rt.first("player")) {
             const auto* goal = rt.first("controlled_goal");
             reached_goal = reached_goal || (goal && static_cast<const game::Goal*>(goal)->activated == 1);

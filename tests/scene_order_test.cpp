@@ -93,7 +93,7 @@ struct SceneGraph {
     }
 };
 
-TEST(SceneOrder, TheGoalsLeadToScenesThatExistAndTheButtonsToPlannedLevels) {
+TEST(SceneGraph, TheGoalsLeadToScenesThatExistAndTheButtonsToPlannedLevels) {
     const SceneGraph g;
     // The plan comes after the scenes of today, so the numbers the goals use never move, and the
     // scenes outside the order come last.
@@ -128,7 +128,7 @@ TEST(SceneOrder, TheGoalsLeadToScenesThatExistAndTheButtonsToPlannedLevels) {
     }
 }
 
-TEST(SceneOrder, EveryLevelHasOneButtonOnItsOwnWorldsPages) {
+TEST(SceneGraph, EveryLevelHasOneButtonOnItsOwnWorldsPages) {
     const SceneGraph g;
     const std::string first_pages[] = {"room_poziomy", "room_world2_poziomy", "room_world3_poziomy", "room_world4_poziomy",
                                        "room_world5_poziomy", "room_world6_poziomy", "room_world7_poziomy"};
@@ -153,7 +153,7 @@ TEST(SceneOrder, EveryLevelHasOneButtonOnItsOwnWorldsPages) {
 // Walks every way between the scenes with the hero scale that arrives there: the keyboard menu
 // starts small heroes on the scene after the title and large ones on hd_level; a scene holding
 // an entry control chooses hero 6.
-TEST(SceneOrder, NoSmallHeroEverReachesALevelOfTheLargeScale) {
+TEST(SceneGraph, NoSmallHeroEverReachesALevelOfTheLargeScale) {
     const SceneGraph g;
     std::set<std::pair<std::string, bool>> seen;  // scene, small hero
     std::vector<std::pair<std::string, bool>> todo{{g.order.at(1), true}, {"hd_level", false}, {g.order.at(0), true}};
