@@ -10,16 +10,22 @@
 #include "../frontend/music.hpp"
 #include "../frontend/sound_switch.hpp"
 #include "../frontend/title_logo.hpp"
+#include "../heroes/apple.hpp"
 #include "../heroes/falcino.hpp"
+#include "../heroes/pet.hpp"
 #include "../heroes/player.hpp"
 #include "../heroes/player_death.hpp"
+#include "../heroes/shots.hpp"
 #include "../level/blocks.hpp"
 #include "../level/coins.hpp"
 #include "../level/effects.hpp"
+#include "../level/goals.hpp"
 #include "../level/hazards.hpp"
 #include "../heroes/setplayer.hpp"
 #include "../level/platforms.hpp"
 #include "../level/spring.hpp"
+#include "../progress/level_select.hpp"
+#include "../progress/progress_store.hpp"
 #include "../runtime/runtime.hpp"
 #include "game.hpp"
 #include "../game/level_controller.hpp"
@@ -46,8 +52,10 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("pancernik_death");
     t.add<Player>("player");                         // the hero, heroes 1 to 7
     t.add<Falcino>("falcino", {"player"});            // the shooting hero
-    t.add("bullet");
-    t.add("charged", {"bullet"});
+    // The shots (heroes/shots.cpp): `charged` is a kind of `bullet`, so whatever a `bullet`
+    // touches or is touched by meets it too. Registered before the types that react to them.
+    for (const auto& row : shot_rows())
+        t.add_row<Shot>(row, kind_of(row.kind_of)).touches({"npc", "npc_ptak", "solid"});
 
     // Game flow.
     t.add<LevelController>("control").keys();
@@ -57,6 +65,8 @@ void register_entity_types(rt::TypeRegistry& t) {
     // Heroes.
     t.add<SetPlayer>("setplayer");  // where the level's hero starts
     t.add<PlayerDeath>("player_death");  // the dead hero: its fall, then the restart
+    for (const auto& row : apple_rows()) t.add_row<Apple>(row).touches({"player"});  // fire ammunition
+    t.add<Pet>("pet");                   // the companion that follows the hero
 
     // The families below are tables of settings rows, each row naming its type: the types are
     // listed in the tables beside their classes.
@@ -78,6 +88,23 @@ void register_entity_types(rt::TypeRegistry& t) {
         auto type = t.add_row<Block>(row, {"block"});
         if (row.bump == BlockBump::breaks) type.touches({"bullet"});
     }
+
+    // Goals (level/goal_types.cpp): the end of a level, one row per type.
+    for (const auto& row : goal_rows()) t.add_row<Goal>(row);
+
+    // Progress: the unlock defaults, then the save file over them, before anything reads a flag.
+    t.add<LevelSystem>("level_system");
+    t.add<SaveLoader>("save_loader");
+
+    // Level select (progress/level_select_types.cpp): the title's start control, the world map,
+    // the level pages and their buttons; the highlight walks whatever is a `page_control`.
+    t.add("page_control");
+    for (const auto& row : page_control_rows()) t.add_row<PageControl>(row, {"page_control"}).pointer();
+    t.add<LevelButton>("level_button", {"page_control"})
+        .pointer()
+        .properties({{.name = "level", .required = true, .min = 1, .max = level_count}});
+    t.add<PageCursor>("page_cursor");
+
 
     // Front end: the keyboard and pad menu, the title screen and its neighbours.
     t.add<MainMenu>("mainmenu");

@@ -1,15 +1,34 @@
 #include "game.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "../runtime/scene_data.hpp"
 #include "../frontend/music.hpp"
 #include "../game/level_controller.hpp"
+#include "../progress/progress_store.hpp"
 
 namespace game {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The manifest's "outside_order": scenes at the end of the list that stand outside the scene
+// order (a gallery for the designers). The runtime reads only "scenes".
+std::vector<std::string> read_outside_order(const std::string& manifest) {
+    std::ifstream in(manifest);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> names;
+    if (doc.is_object() && doc.contains("outside_order") && doc["outside_order"].is_array())
+        for (const auto& n : doc["outside_order"])
+            if (n.is_string()) names.push_back(n.get<std::string>());
+    return names;
+}
+} // namespace
 
 const std::vector<std::string>& Game::sound_names() {
     static const std::vector<std::string> names{
@@ -45,6 +64,7 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
     scene_dir_ = asset_dir + "/scenes";
     try {
         scene_names_ = rt::load_manifest(scene_dir_ + "/manifest.json");
+        outside_order_ = read_outside_order(scene_dir_ + "/manifest.json");
     } catch (const rt::SceneError& e) {
         faults.push_back(e.what());
     }
@@ -94,9 +114,16 @@ std::string Game::start_code_of(const std::string& scene) {
 std::vector<std::string> Game::check_scenes() {
     std::vector<std::string> faults;
     std::set<std::string> seen;
+    bool past_order = false;
     for (size_t n = 0; n < scene_names_.size(); ++n) {
         if (!seen.insert(scene_names_[n]).second)
             faults.push_back(scene_dir_ + "/manifest.json:\n  the scene " + scene_names_[n] + " is listed twice");
+        const bool outside =
+            std::find(outside_order_.begin(), outside_order_.end(), scene_names_[n]) != outside_order_.end();
+        if (past_order && !outside)
+            faults.push_back(scene_dir_ + "/manifest.json:\n  the scene " + scene_names_[n] +
+                             " follows a scene outside the order; those come last");
+        past_order = past_order || outside;
         try {
             load_scene(static_cast<int>(n));
         } catch (const rt::SceneError& e) {
@@ -108,9 +135,27 @@ std::vector<std::string> Game::check_scenes() {
 
 Game::~Game() = default;
 
+int Game::last_scene_in_order() const {
+    // Scenes made in code (tests) are all in the order unless they carry an outside name.
+    int last = runtime_->scene_count() - 1;
+    while (last > 0) {
+        bool outside = false;
+        for (const auto& name : outside_order_) outside = outside || runtime_->scene_number(name) == last;
+        if (!outside) break;
+        --last;
+    }
+    return last;
+}
+
 void Game::start(const std::string& scene) {
     const int n = scene.empty() ? 0 : runtime_->scene_number(scene);
     if (n < 0) throw StartupError("there is no scene named " + scene);
+    if (n != 0) {
+        // A run started past the first scene skips its start-up entities: the progress defaults
+        // and the save file come here instead, so pages and goals read the real flags.
+        reset_unlocks(state_);
+        load_unlocks(state_, platform_.storage());
+    }
     try {
         runtime_->start(n);
     } catch (const rt::AssetError& e) {

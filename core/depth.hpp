@@ -7,5 +7,6 @@ inline constexpr double controller = -900000; // the display and pause screen, u
 inline constexpr double title = -100;
 inline constexpr double effect = -10;         // sparks, coin effects and brick pieces over the level
 inline constexpr double backdrop = 1000000;   // behind every tile layer
+inline constexpr double pet = -1;             // over the hero, so a pet put back at the hero stays in sight
 
 } // namespace game::depth

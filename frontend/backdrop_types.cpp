@@ -27,6 +27,7 @@ constexpr std::array stills{
     StillBackdropSettings{.type = "draw_zima_dwa_tlo", .image = "bg_tlo_winter_dwa"},
     StillBackdropSettings{.type = "draw_jaskinia_tlo", .image = "bg_tlo_jaskinia"},
     StillBackdropSettings{.type = "draw_wild_west_tlo", .image = "bg_wild_west"},
+    StillBackdropSettings{.type = "draw_worlds_map", .image = "bg_worlds_map"},  // the sea of the world map
 };
 
 } // namespace

@@ -7,16 +7,13 @@
 #include "../core/bindings.hpp"
 #include "../core/depth.hpp"
 #include "../core/text.hpp"
+#include "../core/touch_keys.hpp"
 
 namespace game {
 
 namespace {
 
 // On-screen keys, in cells of the 400 x 240 touch grid.
-struct TouchKey {
-    int key;
-    int left, top, width, height;
-};
 constexpr TouchKey touch_keys[] = {
     {rt::key::left, 0, 100, 68, 140},
     {rt::key::right, 68, 100, 100, 140},
@@ -55,11 +52,7 @@ void LevelController::on_create() {
     gridwidth = runtime().view().width / 400.0;
     gridheight = runtime().view().height / 240.0;
     // 2. The on-screen keys.
-    for (const auto& k : touch_keys)
-        runtime().input().add_virtual_key(
-            k.key, {static_cast<long long>(std::floor(k.left * gridwidth)), static_cast<long long>(std::floor(k.top * gridheight)),
-                    static_cast<long long>(std::floor((k.left + k.width) * gridwidth)),
-                    static_cast<long long>(std::floor((k.top + k.height) * gridheight))});
+    add_touch_keys(runtime(), touch_keys);
     // 3. The level's counters.
     gs().score = 0;
     gs().coins = 0;

@@ -47,7 +47,7 @@ struct RawInput {
     // What was held. A double tap is the platform's reading of it, found again when a replay of
     // the same input is played.
     friend bool operator==(const RawInput& a, const RawInput& b) {
-        if (a.keys != b.keys || a.pointers.size() != b.pointers.size()) return false;
+        if (a.keys != b.keys || a.pointers.size() != b.pointers.size() || a.focus_lost != b.focus_lost) return false;
         for (int i = 0; i < pad::slots; ++i)
             if (a.pads[i].connected != b.pads[i].connected || a.pads[i].held != b.pads[i].held) return false;
         for (size_t i = 0; i < a.pointers.size(); ++i)

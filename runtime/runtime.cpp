@@ -187,6 +187,8 @@ Entity* Runtime::spawn(double x, double y, TypeId type) {
     e->xprevious = e->xstart = x;
     e->yprevious = e->ystart = y;
     entities_.push_back(std::move(owned));
+    // A type registered after the scene was loaded (or before any scene) has no list yet.
+    if (static_cast<size_t>(type) >= by_type_.size()) by_type_.resize(static_cast<size_t>(types_.size()));
     by_type_[static_cast<size_t>(type)].push_back(e);
     mark_dirty(*e);
     invoke(*e, [&] { e->on_create(); });
@@ -217,15 +219,22 @@ void Runtime::apply_destroys(int depth) {
 
 // The lists of raw pointers are pruned first: the owners free the dead entities last.
 void Runtime::compact() {
+    // The lists of plain pointers read each entity's flag, so they let go of the dead before the
+    // owners free them.
     for (auto& list : by_type_) std::erase_if(list, [](Entity* e) { return !e->alive_; });
     std::erase_if(dirty_, [](Entity* e) { return !e->alive_; });
     std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
 }
 
+const std::vector<Entity*>& Runtime::of_type(TypeId type) const {
+    static const std::vector<Entity*> none;
+    return static_cast<size_t>(type) < by_type_.size() ? by_type_[static_cast<size_t>(type)] : none;
+}
+
 Entity* Runtime::first(TypeId type) const {
     Entity* best = nullptr;
     for (TypeId t : types_.kinds_of(type))
-        for (Entity* e : by_type_[static_cast<size_t>(t)])
+        for (Entity* e : of_type(t))
             if (e->active() && (!best || e->id_ < best->id_)) {
                 best = e;
                 break;
@@ -236,14 +245,14 @@ Entity* Runtime::first(TypeId type) const {
 int Runtime::count(TypeId type) const {
     int n = 0;
     for (TypeId t : types_.kinds_of(type))
-        for (Entity* e : by_type_[static_cast<size_t>(t)]) n += e->active();
+        for (Entity* e : of_type(t)) n += e->active();
     return n;
 }
 
 std::vector<Entity*> Runtime::all(TypeId type) const {
     std::vector<Entity*> out;
     for (TypeId t : types_.kinds_of(type))
-        for (Entity* e : by_type_[static_cast<size_t>(t)])
+        for (Entity* e : of_type(t))
             if (e->active()) out.push_back(e);
     std::sort(out.begin(), out.end(), [](Entity* a, Entity* b) { return a->id_ < b->id_; });
     return out;

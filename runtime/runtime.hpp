@@ -170,6 +170,7 @@ private:
     void update_view();
     void draw_frame();
     void compact();
+    const std::vector<Entity*>& of_type(TypeId type) const;  // empty for a type with no list yet
     template <class F>
     void each_candidate(const IRect& box, F&& f) const;
 

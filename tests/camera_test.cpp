@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.hpp"
+#include "game_stage.hpp"
 #include "app/game.hpp"
 #include "runtime/replay.hpp"
 
@@ -278,12 +278,12 @@ TEST(WholeLevels, TheCameraKeepsTheHeroInViewAndMovesSteadily) {
         g.state().player = r.hero;
         g.start(r.scene);
         std::vector<Frame> log;
-        for (const auto& in : r.frames) {
-            platform.next_input = in;
-            g.runtime().frame(in);
+        for (rt::ReplayPlayer play(r); !play.done();) {
+            platform.next_input = play.next();
+            g.runtime().frame(platform.next_input);
             if (const auto f = snap(g.runtime())) log.push_back(*f);
         }
-        EXPECT_GT(log.size(), r.frames.size() / 2);
+        EXPECT_GT(static_cast<long long>(log.size()), r.frame_count() / 2);
         expect_steady_and_in_view(log, g.runtime());
     }
 }

@@ -590,8 +590,8 @@ TEST(FrontEndReplays, FromTheTitleIntoTheLevels) {
         g.state().player = r.hero;
         g.start(r.scene);
         std::vector<std::string> entered{g.runtime().scene_name()};
-        for (const auto& in : r.frames) {
-            platform.next_input = in;
+        for (rt::ReplayPlayer play(r); !play.done();) {
+            platform.next_input = play.next();
             g.runtime().frame(platform.poll_input());
             if (g.runtime().scene_name() != entered.back()) entered.push_back(g.runtime().scene_name());
         }

@@ -19,6 +19,9 @@
 
 #include "../runtime.hpp"
 #include "sdl_canvas.hpp"
+#ifdef __EMSCRIPTEN__
+#include "web.hpp"
+#endif
 
 namespace rt::sdl {
 
@@ -172,7 +175,12 @@ private:
 class SdlBrowser : public Browser {
 public:
     void open_url(const std::string& url) override {
-        if (is_web_address(url)) SDL_OpenURL(url.c_str());
+        if (!is_web_address(url)) return;
+#ifdef __EMSCRIPTEN__
+        web::open_in_new_tab(url);
+#else
+        SDL_OpenURL(url.c_str());
+#endif
     }
 };
 
@@ -258,6 +266,23 @@ struct DesktopPlatform::Impl {
             }
         SDL_GameControllerClose(c);  // a fifth pad has no slot
     }
+    // Window coordinates (a mouse's) to the renderer's pixels, which the game's window size is
+    // given in: they differ on a high-density display.
+    void to_drawable(int& x, int& y) const {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ww <= 0 || wh <= 0) return;
+        x = static_cast<int>(static_cast<long long>(x) * ow / ww);
+        y = static_cast<int>(static_cast<long long>(y) * oh / wh);
+    }
+    // What the window's events say about its focus and about closing.
+    void note_window_event(const SDL_Event& ev) {
+        if (ev.type == SDL_QUIT) quit_pending = true;
+        if (ev.type == SDL_APP_DIDENTERFOREGROUND) focused = true;
+        if (ev.type == SDL_WINDOWEVENT &&
+            (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED))
+            focused = true;
+    }
     void remove_pad(SDL_JoystickID id) {
         for (auto*& slot : pads)
             if (slot && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(slot)) == id) {
@@ -302,7 +327,12 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
     impl_->audio = std::make_unique<MixerAudio>(sound);
 
     if (char* pref = SDL_GetPrefPath(o.organisation.c_str(), o.application.c_str())) {
+#ifdef __EMSCRIPTEN__
+        impl_->storage = web::make_storage(pref);
+        web::storage_check(*impl_->storage);
+#else
         impl_->storage = std::make_unique<IniStorage>(pref);
+#endif
         SDL_free(pref);
     } else {
         std::fprintf(stderr, "no per-user data folder (%s): progress is kept for this session only\n", SDL_GetError());
@@ -315,6 +345,9 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
     else if (platform == "iOS") impl_->device_class = 2;
     else if (platform == "Windows") impl_->device_class = 5;
     else if (platform == "Mac OS X") impl_->device_class = 6;
+#ifdef __EMSCRIPTEN__
+    else if (platform == "Emscripten") impl_->device_class = web::device_class();
+#endif
     else impl_->device_class = 7;
 
     for (int i = 0; i < SDL_NumJoysticks(); ++i) impl_->add_pad(i);
@@ -340,15 +373,16 @@ Ads& DesktopPlatform::ads() { return impl_->ads; }
 std::optional<Image> DesktopPlatform::load_image(const std::string& path, std::string& error) { return load_png(path, error); }
 int DesktopPlatform::device_class() const { return impl_->device_class; }
 
+// In the renderer's pixels, as the frame is letterboxed into them (see present).
 int DesktopPlatform::window_width() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(impl_->window, &w, &h);
+    if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0) SDL_GetWindowSize(impl_->window, &w, &h);
     return w;
 }
 
 int DesktopPlatform::window_height() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(impl_->window, &w, &h);
+    if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0) SDL_GetWindowSize(impl_->window, &w, &h);
     return h;
 }
 
@@ -356,16 +390,30 @@ bool DesktopPlatform::focused() const { return impl_->focused; }
 
 void DesktopPlatform::idle_until_focused() {
     SDL_Event ev;
+#ifdef __EMSCRIPTEN__
+    while (!impl_->focused && !impl_->quit_pending && SDL_PollEvent(&ev)) impl_->note_window_event(ev);
+    if (!impl_->focused) return;
+#else
     while (!impl_->focused && !impl_->quit_pending && SDL_WaitEvent(&ev)) {
-        if (ev.type == SDL_QUIT) impl_->quit_pending = true;
-        if (ev.type == SDL_APP_DIDENTERFOREGROUND) impl_->focused = true;
-        if (ev.type == SDL_WINDOWEVENT &&
-            (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED))
-            impl_->focused = true;
+        impl_->note_window_event(ev);
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) present();
     }
+#endif
     impl_->last = SDL_GetPerformanceCounter();
     impl_->carry = 0;
+}
+
+void DesktopPlatform::run(const std::function<void()>& frame, const std::function<bool()>& done) {
+#ifdef __EMSCRIPTEN__
+    web::run_frames(
+        [this, frame] {
+            if (!impl_->focused) idle_until_focused();
+            if (impl_->focused) frame();
+        },
+        done);
+#else
+    while (!done()) frame();
+#endif
 }
 
 RawInput DesktopPlatform::poll_input() {
@@ -378,8 +426,12 @@ RawInput DesktopPlatform::poll_input() {
         case SDL_KEYDOWN:
             if (ev.key.keysym.scancode == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT)) {
                 if (!ev.key.repeat) {
+#ifdef __EMSCRIPTEN__
+                    web::toggle_fullscreen();  // the page's, as its button does
+#else
                     const bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+#endif
                 }
                 impl_->enter_swallowed = true;  // Alt+Enter is not the game's enter
             } else if (!ev.key.repeat) {
@@ -400,8 +452,10 @@ RawInput DesktopPlatform::poll_input() {
         }
         case SDL_MOUSEBUTTONDOWN:
             if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
-                impl_->pointers_down_seen.push_back({-1, ev.button.x, ev.button.y});
-                if (impl_->taps.press(ev.button.timestamp, ev.button.x, ev.button.y)) impl_->double_tapped.push_back(-1);
+                RawInput::Pointer p{-1, ev.button.x, ev.button.y};
+                impl_->to_drawable(p.x, p.y);
+                impl_->pointers_down_seen.push_back(p);
+                if (impl_->taps.press(ev.button.timestamp, p.x, p.y)) impl_->double_tapped.push_back(-1);
             }
             break;
         case SDL_CONTROLLERDEVICEADDED: impl_->add_pad(ev.cdevice.which); break;
@@ -442,6 +496,10 @@ RawInput DesktopPlatform::poll_input() {
             const int k = key_code(static_cast<SDL_Scancode>(sc));
             if (k >= 0) in.keys.set(static_cast<size_t>(k));
         }
+#ifdef __EMSCRIPTEN__
+    // The browser's back gesture is the page's Escape.
+    if (web::take_back_presses() > 0) impl_->keys_down_seen.set(key::escape);
+#endif
     // A key down event counts even if the key is up again by now; Alt+Enter's enter never does.
     in.keys |= impl_->keys_down_seen;
     impl_->keys_down_seen.reset();
@@ -472,7 +530,10 @@ RawInput DesktopPlatform::poll_input() {
     for (auto& seen : impl_->pad_down_seen) seen.reset();
 
     int mx = 0, my = 0;
-    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON_LMASK) in.pointers.push_back({-1, mx, my});
+    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON_LMASK) {
+        impl_->to_drawable(mx, my);
+        in.pointers.push_back({-1, mx, my});
+    }
     for (const auto& [id, p] : impl_->fingers) in.pointers.push_back(p);
     // A pointer that went down and up again since the last poll: held for this one frame where it
     // went down.
@@ -548,6 +609,7 @@ HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) : options_(op
     impl_->renderer = impl_->surface ? SDL_CreateSoftwareRenderer(impl_->surface) : nullptr;
     if (!impl_->renderer) throw std::runtime_error(std::string("cannot draw off screen: ") + SDL_GetError());
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
+    audio_.keep_calls = options_.keep_sound_calls;
     if (options_.storage_folder.empty()) storage_ = std::make_unique<MemoryStorage>();
     else storage_ = std::make_unique<IniStorage>(options_.storage_folder);
 }

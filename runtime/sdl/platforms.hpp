@@ -1,9 +1,11 @@
 #pragma once
 // The two platforms. Both draw with the same SDL renderer code (SdlCanvas).
 //  - DesktopPlatform: a resizable window, nearest-neighbour letterboxed scaling, keyboard, pads
-//    (hot-plugged, in slots 0 to 3), mouse and touch, sound through SDL2_mixer.
+//    (hot-plugged, in slots 0 to 3), mouse and touch, sound through SDL2_mixer. Built with
+//    Emscripten it is the browser's, with the differences in web.hpp.
 //  - HeadlessPlatform: no window and no sound device; frames are drawn off screen and can be saved
 //    as PNG, input comes from a script, sound calls are recorded.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,11 +47,17 @@ public:
     void set_double_tap_detection(bool on) override;
     void set_drawing_surface(bool on) override;
 
+    // Calls `frame` until `done` says so: on the desktop a plain loop; in a web browser once per
+    // animation frame of the page while it has the focus, and it never returns (the caller's
+    // stack frame stays alive for as long as the page runs).
+    void run(const std::function<void()>& frame, const std::function<bool()>& done);
     // Waits until the next simulated frame is due; returns how many frames to simulate (at least
-    // 1). Keeps a steady 60 per second whatever the display's rate.
+    // 1, or 0 on a display faster than 60 Hz: show the same picture again). Keeps a steady 60 per
+    // second whatever the display's rate.
     int wait_for_frames();
     // While the window is in the background nothing is simulated: this waits until it comes back
-    // (or is closed), and the clock starts afresh so no frames are made up.
+    // (or is closed), and the clock starts afresh so no frames are made up. A browser cannot be
+    // waited on: there it only looks at what has come in, and run() asks again next frame.
     bool focused() const;
     void idle_until_focused();
 
@@ -62,6 +70,7 @@ struct HeadlessOptions {
     int window_width = 800, window_height = 480;
     int device_class = 7;
     std::string storage_folder;  // empty: storage stays in memory
+    bool keep_sound_calls = true;  // for tests to read; a long replay keeps none
 };
 
 class HeadlessPlatform : public Platform {

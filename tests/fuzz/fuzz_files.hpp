@@ -31,6 +31,10 @@ public:
         std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return p;
     }
+    bool exists(const std::string& file) const {
+        std::error_code ec;
+        return std::filesystem::exists(path(file), ec);
+    }
     void remove(const std::string& file) const {
         std::error_code ec;
         std::filesystem::remove(path(file), ec);

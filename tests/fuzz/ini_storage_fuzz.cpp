@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     constexpr double absent = -12345.5;  // no stored value is this
     rt::IniStorage store(folder.path(""));
     fuzz::check(store.open("save.ini"), "a plain file name opens");
+    // A file the game could not have written is kept aside and its values are not taken.
+    const std::string opened = store.last_error();
+    if (!opened.empty()) fuzz::check(folder.exists("save.ini.damaged"), "a damaged file is kept aside: " + opened);
     std::vector<double> expected;
     for (size_t i = 0; i < keys.size(); ++i) {
         const double v = store.read(keys[i].first, keys[i].second, absent);
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         }
     }
     store.close();
-    fuzz::check(store.last_error().empty(), "the file is written: " + store.last_error());
+    fuzz::check(store.last_error() == opened, "the file is written: " + store.last_error());
 
     rt::IniStorage again(folder.path(""));
     fuzz::check(again.open("save.ini"), "the written file opens");
