@@ -27,10 +27,11 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${WEB_
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE "${WEB_DEPS}/include")
 # Debian's SimpleIni.h keeps its implementation behind SI_IMPLEMENTATION for its own library;
-# here the storage compiles it in.
+# here every source that reads INI compiles the templates it uses in.
 set(SIMPLEINI_INCLUDE_DIR "${WEB_DEPS}/include")
 set(SIMPLEINI_LIBRARY "")
-set_property(SOURCE ${CMAKE_SOURCE_DIR}/runtime/services.cpp APPEND PROPERTY COMPILE_DEFINITIONS SI_IMPLEMENTATION)
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/runtime/services.cpp ${CMAKE_SOURCE_DIR}/frontend/settings.cpp
+             APPEND PROPERTY COMPILE_DEFINITIONS SI_IMPLEMENTATION)
 
 # No tests or benchmarks in the browser; the desktop build runs them.
 set(BUILD_TESTING OFF)
