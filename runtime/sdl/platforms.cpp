@@ -549,7 +549,15 @@ RawInput DesktopPlatform::poll_input() {
 
 void DesktopPlatform::set_double_tap_detection(bool on) { impl_->taps.set_on(on); }
 
-void DesktopPlatform::set_drawing_surface(bool on) { impl_->canvas->set_surface(on); }
+void DesktopPlatform::set_drawing_surface(bool on) {
+#ifdef __EMSCRIPTEN__
+    // The page scales the canvas itself and keeps it crisp only for a picture drawn at the view's
+    // size, so in a browser every frame is drawn through the view-sized surface.
+    (void)on;
+#else
+    impl_->canvas->set_surface(on);
+#endif
+}
 
 void DesktopPlatform::present() {
     SDL_Renderer* r = impl_->renderer;

@@ -280,12 +280,14 @@ test('the page starts on the title, letterboxed at a whole scale, as the native 
   assert.ok(stack[1] > 0 && stack[0] <= stack[1], `the stack pointer ${stack[0]} is above the frame loop's ${stack[1]}`);
 });
 
-test('the first key goes on to Level1_1 and starts the sound', async () => {
+test('the first keys choose a hero, go on to Level1_1 and start the sound', async () => {
   // Headless Chromium does not hold the sound back until the visitor's first gesture, as a
   // browser does: the test holds it back itself.
   await desktop.evaluate(() => Module.SDL2.audioContext.suspend());
   assert.equal(await pageValue(desktop, () => Module.SDL2.audioContext.state), 'suspended');
-  await desktop.keyboard.press('Space');
+  // The menu: "Start" opens the heroes with the cursor on the first, and a second press plays it.
+  await press(desktop, 'Space');
+  await press(desktop, 'Space');
   const start = await until(desktop, 'Level1_1', (f) => f.scene === 'Level1_1');
   await untilPage(desktop, 'the sound to start', () => Module.SDL2.audioContext.state === 'running');
   // A desktop browser: no on-screen keys.
@@ -366,7 +368,7 @@ test('the fullscreen button fills the screen and Alt+Enter leaves it, without pa
   assert.equal((await lastFrame(desktop)).pause, 0);
 });
 
-test('what the storage wrote survives a reload and is there before the first scene; a click plays', async () => {
+test('what the storage wrote survives a reload and is there before the first scene; the keys play', async () => {
   // Written at the first page's start (storage-check=41) and stored in IndexedDB since.
   assert.equal(await pageValue(desktop, () => Module.storageCheckRead), -1);
   await untilPage(desktop, 'the write to IndexedDB', () => Module.storageSyncs >= 1);
@@ -374,9 +376,10 @@ test('what the storage wrote survives a reload and is there before the first sce
   await until(desktop, 'the title again', (f) => f.scene === 'title' && f.frame >= 10);
   assert.equal(await pageValue(desktop, () => Module.storageCheckRead), 41);
   await screenshot(desktop, 'reloaded.png');
-  // A click is a tap on the title too.
-  await desktop.mouse.click(500, 300);
-  await until(desktop, 'the click to go on to Level1_1', (f) => f.scene === 'Level1_1');
+  // The keyboard's way in works on the reloaded page too.
+  await press(desktop, 'Space');
+  await press(desktop, 'Space');
+  await until(desktop, 'the keys to go on to Level1_1', (f) => f.scene === 'Level1_1');
 });
 
 test('a phone shows the on-screen keys, sharp on its dense screen, and plays by touch', async () => {
@@ -386,16 +389,20 @@ test('a phone shows the on-screen keys, sharp on its dense screen, and plays by 
   await until(phone, 'the title', (f) => f.scene === 'title' && f.frame >= 10);
   const title = viewOf(await screenshot(phone, 'phone-title.png'), await buttonBox(phone, 2));
   assert.equal(title.scale, 3);
-  await phone.touchscreen.tap(422, 195);
+  // Page pixels of a view pixel: the view is 3 screen pixels a pixel from (244, 30), 2 a page pixel.
+  const lb = letterbox(844 * 2, 390 * 2);
+  const at = (vx, vy) => [(lb.x + vx * lb.scale) / 2, (lb.y + vy * lb.scale) / 2];
+  // Touch leads to the world map through the title's start control (at view 284,124, 104 x 30).
+  await phone.touchscreen.tap(...at(336, 139));
+  await until(phone, 'the world map', (f) => f.scene === 'room_worlds');
+  // The numbered levels a page leads to are still to come: the touch keys are tried on Level1_1.
+  await open(phone, '&scene=Level1_1');
   const start = await until(phone, 'Level1_1', (f) => f.scene === 'Level1_1');
   await until(phone, 'the level to settle', (f) => f.frame >= start.frame + levelFrames);
   const shown = viewOf(await screenshot(phone, 'phone-level.png'), await buttonBox(phone, 2));
   const votes = overlayVotes(shown.rgba, reference.levelKeys, reference.levelPlain);
   assert.ok(votes.on > 4 * votes.off, `no touch overlay on a phone (${JSON.stringify(votes)})`);
 
-  // Page pixels of a view pixel: the view is 3 screen pixels a pixel from (244, 30), 2 a page pixel.
-  const lb = letterbox(844 * 2, 390 * 2);
-  const at = (vx, vy) => [(lb.x + vx * lb.scale) / 2, (lb.y + vy * lb.scale) / 2];
   const before = await until(phone, 'the hero', (f) => f.hero && f.hero.grounded === 1);
   await phone.touchscreen.touchStart(...at(118, 170));  // the right arrow
   await until(phone, 'the hero to run right', (f) => f.hero.x >= before.hero.x + 40);
