@@ -3,18 +3,31 @@
 // and so does a reader.
 #include "../enemies/remains.hpp"
 #include "../enemies/walker.hpp"
+#include "../frontend/adverts.hpp"
+#include "../frontend/backdrops.hpp"
+#include "../frontend/buttons.hpp"
+#include "../frontend/credits.hpp"
+#include "../frontend/device.hpp"
+#include "../frontend/main_menu.hpp"
 #include "../frontend/music.hpp"
-#include "../frontend/title_card.hpp"
+#include "../frontend/sound_switch.hpp"
+#include "../frontend/title_logo.hpp"
+#include "../heroes/apple.hpp"
 #include "../heroes/falcino.hpp"
+#include "../heroes/pet.hpp"
 #include "../heroes/player.hpp"
 #include "../heroes/player_death.hpp"
+#include "../heroes/shots.hpp"
 #include "../level/blocks.hpp"
 #include "../level/coins.hpp"
 #include "../level/effects.hpp"
+#include "../level/goals.hpp"
 #include "../level/hazards.hpp"
 #include "../heroes/setplayer.hpp"
 #include "../level/platforms.hpp"
 #include "../level/spring.hpp"
+#include "../progress/level_select.hpp"
+#include "../progress/progress_store.hpp"
 #include "../runtime/runtime.hpp"
 #include "game.hpp"
 #include "../game/level_controller.hpp"
@@ -39,8 +52,10 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("red_rura");                               // the pipe plant that hurts on touch
     t.add<Player>("player");                         // the hero, heroes 1 to 7
     t.add<Falcino>("falcino", {"player"});            // the shooting hero
-    t.add("bullet");
-    t.add("charged", {"bullet"});
+    // The shots (heroes/shots.cpp): `charged` is a kind of `bullet`, so whatever a `bullet`
+    // touches or is touched by meets it too. Registered before the types that react to them.
+    for (const auto& row : shot_rows())
+        t.add_row<Shot>(row, kind_of(row.kind_of)).touches({"npc", "npc_ptak", "solid"});
 
     // Game flow.
     t.add<LevelController>("control").keys();
@@ -50,6 +65,8 @@ void register_entity_types(rt::TypeRegistry& t) {
     // Heroes.
     t.add<SetPlayer>("setplayer");  // where the level's hero starts
     t.add<PlayerDeath>("player_death");  // the dead hero: its fall, then the restart
+    for (const auto& row : apple_rows()) t.add_row<Apple>(row).touches({"player"});  // fire ammunition
+    t.add<Pet>("pet");                   // the companion that follows the hero
 
     // The families below are tables of settings rows, each row naming its type: the types are
     // listed in the tables beside their classes.
@@ -84,9 +101,44 @@ void register_entity_types(rt::TypeRegistry& t) {
         if (row.bump == BlockBump::breaks) type.touches({"bullet"});
     }
 
-    // Front end.
-    t.add<TitleCard>("title_card").pointer();
+    // Goals (level/goal_types.cpp): the end of a level, one row per type.
+    for (const auto& row : goal_rows()) t.add_row<Goal>(row);
+
+    // Progress: the unlock defaults, then the save file over them, before anything reads a flag.
+    t.add<LevelSystem>("level_system");
+    t.add<SaveLoader>("save_loader");
+
+    // Level select (progress/level_select_types.cpp): the title's start control, the world map,
+    // the level pages and their buttons; the highlight walks whatever is a `page_control`.
+    t.add("page_control");
+    for (const auto& row : page_control_rows()) t.add_row<PageControl>(row, {"page_control"}).pointer();
+    t.add<LevelButton>("level_button", {"page_control"})
+        .pointer()
+        .properties({{.name = "level", .required = true, .min = 1, .max = level_count}});
+    t.add<PageCursor>("page_cursor");
+
+
+    // Front end: the keyboard and pad menu, the title screen and its neighbours.
+    t.add<MainMenu>("mainmenu");
+    t.add<TitleLogo>("title_logo");
     t.add<Music>("muzyka").properties({{.name = "track", .kind = rt::PropertySpec::Kind::text}});  // the scene's music
+    t.add<SoundSwitch>("dzwiek_on").pointer();
+    for (const auto& row : scene_button_rows()) t.add_row<SceneButton>(row).pointer();  // frontend/button_types.cpp
+    for (const auto& row : page_button_rows()) t.add_row<PageButton>(row).pointer();
+    t.add<CreditsText>("draw_kredyty");
+    t.add<ExitGame>("exit_game");
+    // Start-up: the device, then the advertising service.
+    t.add<DoubleClickOff>("double_click_off");
+    t.add<SurfaceOff>("surface_off");
+    t.add<Pozwolenie>("pozwolenie");
+    t.add<InitAdverts>("init_adverts");
+    t.add<ShowAdvert>("show_advert");
+
+    // Backdrops (frontend/backdrop_types.cpp): the parallax layers of a world, or a still picture.
+    t.add<ParallaxBackdrop>("scrollingbg")
+        .properties({{.name = "world", .kind = rt::PropertySpec::Kind::number, .min = 1,
+                      .max = static_cast<double>(parallax_worlds().size())}});
+    for (const auto& row : still_backdrop_rows()) t.add_row<StillBackdrop>(row);
 }
 
 } // namespace game

@@ -1,14 +1,34 @@
 #include "game.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "../runtime/scene_data.hpp"
+#include "../frontend/music.hpp"
 #include "../game/level_controller.hpp"
+#include "../progress/progress_store.hpp"
 
 namespace game {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The manifest's "outside_order": scenes at the end of the list that stand outside the scene
+// order (a gallery for the designers). The runtime reads only "scenes".
+std::vector<std::string> read_outside_order(const std::string& manifest) {
+    std::ifstream in(manifest);
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> names;
+    if (doc.is_object() && doc.contains("outside_order") && doc["outside_order"].is_array())
+        for (const auto& n : doc["outside_order"])
+            if (n.is_string()) names.push_back(n.get<std::string>());
+    return names;
+}
+} // namespace
 
 const std::vector<std::string>& Game::sound_names() {
     static const std::vector<std::string> names{
@@ -44,6 +64,7 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
     scene_dir_ = asset_dir + "/scenes";
     try {
         scene_names_ = rt::load_manifest(scene_dir_ + "/manifest.json");
+        outside_order_ = read_outside_order(scene_dir_ + "/manifest.json");
     } catch (const rt::SceneError& e) {
         faults.push_back(e.what());
     }
@@ -66,11 +87,9 @@ rt::SceneData Game::load_scene(int number) {
     rules.start_codes = {start_code::title, start_code::level_hd, start_code::level_low};
     const std::string& name = scene_names_.at(static_cast<size_t>(number));
     rt::SceneData s = rt::load_scene(name, scene_dir_ + "/" + name + ".tmj", rules);
-    // A backdrop that names no sprite would silently show nothing, and a tileset image that cannot
-    // be read would stop the scene half-built: refuse the scene before anything of it is made.
+    // A tileset image that cannot be read would stop the scene half-built: refuse the scene before
+    // anything of it is made.
     std::string faults;
-    if (!s.backdrop.empty() && sprites_.find(s.backdrop) == rt::no_sprite)
-        faults += "\n  map property backdrop names the unknown sprite \"" + s.backdrop + "\"";
     for (const auto& ts : s.tilesets) {
         try {
             sprites_.image(platform_, ts.image);
@@ -95,9 +114,16 @@ std::string Game::start_code_of(const std::string& scene) {
 std::vector<std::string> Game::check_scenes() {
     std::vector<std::string> faults;
     std::set<std::string> seen;
+    bool past_order = false;
     for (size_t n = 0; n < scene_names_.size(); ++n) {
         if (!seen.insert(scene_names_[n]).second)
             faults.push_back(scene_dir_ + "/manifest.json:\n  the scene " + scene_names_[n] + " is listed twice");
+        const bool outside =
+            std::find(outside_order_.begin(), outside_order_.end(), scene_names_[n]) != outside_order_.end();
+        if (past_order && !outside)
+            faults.push_back(scene_dir_ + "/manifest.json:\n  the scene " + scene_names_[n] +
+                             " follows a scene outside the order; those come last");
+        past_order = past_order || outside;
         try {
             load_scene(static_cast<int>(n));
         } catch (const rt::SceneError& e) {
@@ -109,9 +135,27 @@ std::vector<std::string> Game::check_scenes() {
 
 Game::~Game() = default;
 
+int Game::last_scene_in_order() const {
+    // Scenes made in code (tests) are all in the order unless they carry an outside name.
+    int last = runtime_->scene_count() - 1;
+    while (last > 0) {
+        bool outside = false;
+        for (const auto& name : outside_order_) outside = outside || runtime_->scene_number(name) == last;
+        if (!outside) break;
+        --last;
+    }
+    return last;
+}
+
 void Game::start(const std::string& scene) {
     const int n = scene.empty() ? 0 : runtime_->scene_number(scene);
     if (n < 0) throw StartupError("there is no scene named " + scene);
+    if (n != 0) {
+        // A run started past the first scene skips its start-up entities: the progress defaults
+        // and the save file come here instead, so pages and goals read the real flags.
+        reset_unlocks(state_);
+        load_unlocks(state_, platform_.storage());
+    }
     try {
         runtime_->start(n);
     } catch (const rt::AssetError& e) {
@@ -132,6 +176,9 @@ void Game::on_scene_start(const std::string& code) {
     if (code == start_code::title) {
         state_.hdgraphics = 0;
         runtime_->audio().stop_all();
+        // What the scene before left playing is silenced; the title's own music, started by its
+        // creation handlers just before, starts again.
+        for (rt::Entity* m : runtime_->all(ids_.muzyka)) static_cast<Music*>(m)->restart();
     } else if (code == start_code::level_hd || code == start_code::level_low) {
         state_.hdgraphics = code == start_code::level_hd ? 1 : 0;
         set_ingame();
@@ -143,7 +190,11 @@ void Game::set_ingame() {
     if (auto* c = static_cast<LevelController*>(runtime_->first(ids_.control))) c->ingame = 1;
 }
 
-void Game::on_game_restart() { state_.clear(); }
+void Game::on_game_restart() {
+    state_.clear();
+    // The cleared sound switch reads "on": the sound is on again, so it shows what is heard.
+    runtime_->audio().set_master_gain(1);
+}
 
 void Game::trace_state(rt::TraceWriter& out) const { state_.trace(out); }
 

@@ -38,6 +38,7 @@ public:
     const GameState& state() const { return state_; }
     const Settings& settings() const override { return settings_; }
     const TypeIds& ids() const override { return ids_; }
+    int last_scene_in_order() const override;
     rt::Platform& platform() { return platform_; }
     const std::vector<std::string>& warnings() const { return warnings_; }
 
@@ -53,6 +54,8 @@ public:
     // and fault. Empty when all are good.
     std::vector<std::string> check_scenes();
     const std::vector<std::string>& scene_names() const { return scene_names_; }
+    // Reads and checks scene `number` of the scene order, as entering it does; throws SceneError.
+    rt::SceneData load_scene(int number);
     // The start code of a scene of the scene order; throws StartupError for a bad scene.
     std::string start_code_of(const std::string& scene);
 
@@ -61,7 +64,6 @@ public:
 
 private:
     void set_ingame();
-    rt::SceneData load_scene(int number);
 
     rt::Platform& platform_;
     rt::TypeRegistry types_;
@@ -73,6 +75,7 @@ private:
     std::vector<std::string> warnings_;
     std::string scene_dir_;
     std::vector<std::string> scene_names_;
+    std::vector<std::string> outside_order_;  // the manifest's scenes that no "next scene" enters
 };
 
 // Every entity type of the game, one line each (entity_types.cpp).

@@ -90,6 +90,7 @@ int run(const Options& o) {
             ho.window_height = replay.window_height;
         }
         if (o.device_class >= 0) ho.device_class = o.device_class;
+        ho.keep_sound_calls = false;
         auto p = std::make_unique<rt::sdl::HeadlessPlatform>(ho);
         headless = p.get();
         platform = std::move(p);
@@ -145,21 +146,28 @@ int run(const Options& o) {
     recording.window_height = platform->window_height();
 
     if (headless) {
-        const long long frames = o.frames >= 0 ? o.frames : (!o.replay.empty() ? static_cast<long long>(replay.frames.size()) : 1);
+        const long long frames = o.frames >= 0 ? o.frames : (!o.replay.empty() ? replay.frame_count() : 1);
+        rt::ReplayPlayer player(replay);
+        // Nothing is drawn but the frame that is saved: the simulation is the same either way.
+        headless->set_drawing(false);
         for (long long f = 0; f < frames && !rt.ended(); ++f) {
-            headless->next_input = f < static_cast<long long>(replay.frames.size()) ? replay.frames[static_cast<size_t>(f)] : rt::RawInput{};
-            recording.frames.push_back(headless->next_input);
-            rt.frame(headless->next_input);
+            if (f == frames - 1 && !o.screenshot.empty()) headless->set_drawing(true);
+            headless->next_input = player.next();
+            if (!o.record.empty()) recording.add_frame(headless->next_input);
+            // Through the platform, which applies the double-tap rule as the desktop does.
+            rt.frame(headless->poll_input());
             trace_frame();
         }
     } else {
-        while (!rt.ended()) {
+        const auto desktop_frame = [&] {
             const int n = desktop->wait_for_frames();
             for (int i = 0; i < n && !rt.ended(); ++i) {
                 rt::RawInput in = platform->poll_input();
+                // Losing the window's focus changes the game (a level pauses), so it is kept;
+                // closing the window ends the recording anyway.
                 rt::RawInput kept = in;
-                kept.quit = kept.focus_lost = false;
-                recording.frames.push_back(kept);
+                kept.quit = false;
+                if (!o.record.empty()) recording.add_frame(kept);
                 rt.frame(in);
                 trace_frame();
                 if (!desktop->focused()) break;
@@ -167,7 +175,8 @@ int run(const Options& o) {
             platform->present();
             // Away from the game: a level has just paused itself; anything else simply waits.
             if (!desktop->focused()) desktop->idle_until_focused();
-        }
+        };
+        desktop->run(desktop_frame, [&] { return rt.ended(); });
     }
 
     if (!o.screenshot.empty()) {

@@ -18,6 +18,9 @@ public:
     virtual GameState& state() = 0;
     virtual const Settings& settings() const = 0;
     virtual const TypeIds& ids() const = 0;
+    // The number of the last scene of the scene order: the scenes after it (a gallery for the
+    // designers) are outside the order, and going to the next scene never enters them.
+    virtual int last_scene_in_order() const = 0;
 };
 
 class Actor : public rt::Entity {

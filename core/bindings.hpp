@@ -43,6 +43,14 @@ inline constexpr Binding menu_down{rt::key::down, rt::pad::dpad_down};
 inline constexpr Binding menu_choose{rt::key::space, rt::pad::face1};
 inline constexpr Binding menu_choose_enter{rt::key::enter, -1};
 inline constexpr Binding end_game{rt::key::backspace, -1};
+// Beyond the design, for desktop players: the level-select pages are walked with the arrows or
+// the d-pad, and space, enter or face button 1 presses the highlighted control.
+inline constexpr Binding page_left{rt::key::left, rt::pad::dpad_left};
+inline constexpr Binding page_right{rt::key::right, rt::pad::dpad_right};
+inline constexpr Binding page_up{rt::key::up, rt::pad::dpad_up};
+inline constexpr Binding page_down{rt::key::down, rt::pad::dpad_down};
+inline constexpr Binding page_press{rt::key::space, rt::pad::face1};
+inline constexpr Binding page_press_enter{rt::key::enter, -1};
 } // namespace bind
 
 } // namespace game

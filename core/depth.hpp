@@ -6,5 +6,7 @@ inline constexpr double wipe = -1000000;      // over everything
 inline constexpr double controller = -900000; // the display and pause screen, under the wipes
 inline constexpr double title = -100;
 inline constexpr double effect = -10;         // sparks, coin effects and brick pieces over the level
+inline constexpr double backdrop = 1000000;   // behind every tile layer
+inline constexpr double pet = -1;             // over the hero, so a pet put back at the hero stays in sight
 
 } // namespace game::depth

@@ -15,6 +15,11 @@ public:
     double hp = 1;        // shot power it still takes before it dies
     double damaged = 0;   // 1 while hurt by a shot
     double contdamg = 0;  // frames left of the hurt state
+
+    // A shot's hit also stops the enemy, hops it (`vsp`, pixels per frame) and turns it toward the
+    // shot (`gotodir`, 1 right, -1 left). Those fields live in each family's own body (the walkers'
+    // run-and-jump body), so each family that has them takes them here; the default keeps none.
+    virtual void knock_back(double /*hsp*/, double /*vsp*/, double /*gotodir*/) {}
 };
 
 } // namespace game

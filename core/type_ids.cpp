@@ -19,6 +19,8 @@ TypeIds TypeIds::resolve(const rt::TypeRegistry& types) {
         {"skorupiak_death", &TypeIds::skorupiak_death},
         {"pancernik_death", &TypeIds::pancernik_death},
         {"bullet", &TypeIds::bullet},
+        {"page_control", &TypeIds::page_control},
+        {"charged", &TypeIds::charged},
         {"player", &TypeIds::player},
         {"falcino", &TypeIds::falcino},
         {"player_death", &TypeIds::player_death},
@@ -29,6 +31,7 @@ TypeIds TypeIds::resolve(const rt::TypeRegistry& types) {
         {"sparks", &TypeIds::sparks},
         {"horizontal_192", &TypeIds::horizontal_192},
         {"vertical_192", &TypeIds::vertical_192},
+        {"muzyka", &TypeIds::muzyka},
     };
     for (const auto& n : names) ids.*n.id = types.id(n.name);
     return ids;

@@ -10,13 +10,15 @@ struct TypeIds {
     // Categories.
     rt::TypeId solid = rt::no_type, oneway = rt::no_type, block = rt::no_type;
     rt::TypeId npc = rt::no_type, npc_ptak = rt::no_type, kolce = rt::no_type, red_rura = rt::no_type;
-    rt::TypeId bullet = rt::no_type;
+    rt::TypeId bullet = rt::no_type, charged = rt::no_type;  // the shots, which others react to
+    rt::TypeId page_control = rt::no_type;  // what a level-select page's highlight can land on
     // Types.
     rt::TypeId skorupiak_death = rt::no_type, pancernik_death = rt::no_type;  // the shells
     rt::TypeId player = rt::no_type, falcino = rt::no_type, player_death = rt::no_type;
     rt::TypeId control = rt::no_type, fadeout = rt::no_type, fadein = rt::no_type;
     rt::TypeId spring = rt::no_type, sparks = rt::no_type;
     rt::TypeId horizontal_192 = rt::no_type, vertical_192 = rt::no_type;
+    rt::TypeId muzyka = rt::no_type;
 
     // Throws std::out_of_range naming the first name that no registered type carries.
     static TypeIds resolve(const rt::TypeRegistry& types);

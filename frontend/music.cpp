@@ -2,9 +2,12 @@
 
 namespace game {
 
+namespace {
+constexpr int music_priority = 0;
+} // namespace
+
 void Music::on_create() {
     visible = false;
-    gs().sounds = 0;
     start(default_track);
 }
 
@@ -18,7 +21,7 @@ void Music::start(const std::string& track) {
     runtime().audio().stop(playing_);
     runtime().audio().stop(track);
     playing_ = track;
-    play(track, 0, true);
+    play(track, music_priority, true);
 }
 
 } // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The reader of the game's settings. They are read from
 // `settings.ini` in the asset folder; a missing file gives the defaults, a bad value a warning
-// naming the file and the key, and that key's default.
+// naming the file, the line and the key, and that key's default. A file that is no settings file
+// (over 64 KB, not text, or mostly other lines) gives one warning saying so, and every default.
 #include <string>
 #include <vector>
 

@@ -7,16 +7,13 @@
 #include "../core/bindings.hpp"
 #include "../core/depth.hpp"
 #include "../core/text.hpp"
+#include "../core/touch_keys.hpp"
 
 namespace game {
 
 namespace {
 
 // On-screen keys, in cells of the 400 x 240 touch grid.
-struct TouchKey {
-    int key;
-    int left, top, width, height;
-};
 constexpr TouchKey touch_keys[] = {
     {rt::key::left, 0, 100, 68, 140},
     {rt::key::right, 68, 100, 100, 140},
@@ -37,12 +34,6 @@ constexpr double full_display_reference = 1200;
 // so everything but the lives goes one row down, under them.
 constexpr double narrow_second_row = 39;
 
-std::string whole(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
-    return buf;
-}
-
 } // namespace
 
 void LevelController::on_create() {
@@ -61,11 +52,7 @@ void LevelController::on_create() {
     gridwidth = runtime().view().width / 400.0;
     gridheight = runtime().view().height / 240.0;
     // 2. The on-screen keys.
-    for (const auto& k : touch_keys)
-        runtime().input().add_virtual_key(
-            k.key, {static_cast<long long>(std::floor(k.left * gridwidth)), static_cast<long long>(std::floor(k.top * gridheight)),
-                    static_cast<long long>(std::floor((k.left + k.width) * gridwidth)),
-                    static_cast<long long>(std::floor((k.top + k.height) * gridheight))});
+    add_touch_keys(runtime(), touch_keys);
     // 3. The level's counters.
     gs().score = 0;
     gs().coins = 0;
@@ -243,8 +230,10 @@ void LevelController::draw_display() {
         shadowed_text(d, at + 1, row + 1, s);
     };
     const double row = full ? text_y : narrow_second_row;
-    const std::string lives = "lives:" + whole(gs().lives), fire = "fire x:" + whole(gs().apples),
-                      score = "Score:" + whole(gs().score), coins = "x:" + whole(gs().coins);
+    const std::string& lives = lives_text_(gs().lives);
+    const std::string& fire = fire_text_(gs().apples);
+    const std::string& score = score_text_(gs().score);
+    const std::string& coins = coins_text_(gs().coins);
     const rt::SpriteId icon = spr_moneta_gora_;
     const double icon_w = icon != rt::no_sprite ? runtime().sprites().get(icon).frame_width * k : 0;
 

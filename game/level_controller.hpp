@@ -6,6 +6,7 @@
 // restart of its scene, so lives, score, coins and a pending reveal request carry over a death.
 #include "../core/actor.hpp"
 #include "../core/menu.hpp"
+#include "../core/text.hpp"
 
 namespace game {
 
@@ -34,6 +35,7 @@ private:
     // Art that may be missing: each is drawn only where it exists.
     rt::SpriteId font_impact_ = rt::no_sprite, pstart_ = rt::no_sprite;
     rt::SpriteId spr_buttons_ = rt::no_sprite, spr_moneta_gora_ = rt::no_sprite;
+    NumberText lives_text_{"lives:"}, fire_text_{"fire x:"}, score_text_{"Score:"}, coins_text_{"x:"};
 };
 
 } // namespace game

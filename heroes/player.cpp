@@ -23,7 +23,6 @@ constexpr double fall_cap_hd = 45;         // pixels per frame, hdgraphics 1
 constexpr double run_image_min = 0.5;      // |hsp| above which the run image shows
 constexpr double run_anim_full = 0.3;      // run animation speed at full speed
 constexpr double run_anim_min = 0.1;
-constexpr double bound_left = 50;          // scene pixels from the left edge
 constexpr double bound_right = 5;          // scene pixels from the right edge
 constexpr double carry_probe = 32;         // pixels below the feet where a carrying platform is looked for
 constexpr double stomp_points = 200;       // a ground or flying enemy
@@ -35,10 +34,28 @@ constexpr double damaged_alpha = 0.5;
 // The charge rings, by frames the fire button has been held.
 constexpr double charge_ring_from = 19;
 constexpr double charged_from = 40;
+// A release after more than this many frames held fires the charged shot.
+constexpr double charged_shot_after = 40;
+constexpr double shot_ahead = 8;  // pixels in front of the position where a shot starts
 // The hearts, in view pixels.
 constexpr double hearts_x = 200, hearts_spacing = 50, hearts_y = 3;
 
+// Heroes 1 to 7: shots cost ammunition and start at head height.
+constexpr HeroRules hero_rules{
+    .stomp_sound = true,
+    .meets_flyers = true,
+    .meets_shells = true,
+    .shots_cost_apples = true,
+    .shot_rise = 40,
+    .shot_speed = 12,
+    .bound_left = 50,
+    .hurt_by_hazards = true,
+    .fades_while_damaged = true,
+};
+
 } // namespace
+
+Player::Player() : Player(hero_rules) {}
 
 void Player::on_create() {
     set_defaults();
@@ -185,10 +202,10 @@ void Player::on_step() {
     stomp_or_hurt_by_ground_enemies();
 
     // 15. Flying enemy contact
-    stomp_or_hurt_by_flyers();
+    if (rules_->meets_flyers) stomp_or_hurt_by_flyers();
 
     // 16. Shell contact
-    stomp_shells();
+    if (rules_->meets_shells) stomp_shells();
 
     // 17. Spring contact
     launch_from_springs();
@@ -251,8 +268,8 @@ void Player::on_step() {
         hsp = 0;
         motionspd = 0;
     }
-    if (x < bound_left) {
-        x = bound_left;
+    if (x < rules_->bound_left) {
+        x = rules_->bound_left;
         hsp = 0;
         motionspd = 0;
     }
@@ -267,10 +284,10 @@ void Player::on_step() {
     die_when_dead();
 
     // 31. Hazards
-    hurt_by_hazards();
+    if (rules_->hurt_by_hazards) hurt_by_hazards();
 
     // 32. Opacity by damage
-    fade_while_damaged();
+    if (rules_->fades_while_damaged) fade_while_damaged();
 }
 
 void Player::hit() {
@@ -294,7 +311,7 @@ void Player::stomp_or_hurt_by_ground_enemies() {
     if (!e) return;
     if (e->y > y && vsp > 0) {
         stomp(*e, stomp_points);
-        play("sfx_death");
+        if (rules_->stomp_sound) play("sfx_death");
     } else {
         hit();
     }
@@ -337,6 +354,26 @@ void Player::launch_from_bumped_block() {
     }
 }
 
+void Player::fire_shots(bool shot, bool charge, bool charge_release) {
+    const double d = dir == 1 ? 1 : -1;
+    // 25.1 Normal shot
+    if (shot && (!rules_->shots_cost_apples || gs().apples > 0)) {
+        shoot(ids().bullet, d);
+        if (rules_->shots_cost_apples) gs().apples -= 1;
+    }
+    // 25.2 Charging counts the frame of the press too, not the frame of the release.
+    if (charge) charging += 1;
+    // 25.3 Charged shot: free, and only after more than 40 frames held
+    if (charge_release) {
+        if (charging > charged_shot_after) shoot(ids().charged, d);
+        charging = 0;
+    }
+}
+
+void Player::shoot(rt::TypeId type, double d) {
+    runtime().spawn(x + shot_ahead * d, y - rules_->shot_rise, type)->hspeed = rules_->shot_speed * d;
+}
+
 void Player::die_of_fall_or_lost_hearts() {
     if (y > runtime().scene_height()) death = 1;
     if (hp <= 0) death = 1;
@@ -356,10 +393,7 @@ void Player::hurt_by_hazards() {
 
 void Player::fade_while_damaged() { image_alpha = damaged == 1 ? damaged_alpha : 1; }
 
-void Player::on_draw() {
-    // 1.
-    draw_self();
-    // 2. The second copy comes in every other frame while damaged, so the faded figure flickers.
+void Player::draw_unless_blinking() {
     if (damaged == 1) {
         if (vswitch == 1) {
             vswitch = 0;
@@ -370,14 +404,27 @@ void Player::on_draw() {
     } else {
         draw_self();
     }
-    // 3. and 4. The charge rings; frame numbers past the last frame start again from the first.
+}
+
+void Player::on_draw() {
+    // 1.
+    draw_self();
+    // 2. The second copy comes in every other frame while damaged, so the faded figure flickers.
+    draw_unless_blinking();
+    // 3. and 4.
+    draw_charge();
+    // 5. Hearts left
+    rt::Draw& d = runtime().draw();
+    for (int i = 0; i < hp; ++i) d.sprite_view(spr_serce_, image_index, hearts_x + hearts_spacing * i, hearts_y);
+}
+
+// The charge rings; frame numbers past the last frame start again from the first.
+void Player::draw_charge() {
     rt::Draw& d = runtime().draw();
     if (charging >= charged_from)
         d.sprite(spr_charged2_, charging, x, y);
     else if (charging >= charge_ring_from)
         d.sprite(spr_charge_, charging - charge_ring_from, x, y);
-    // 5. Hearts left
-    for (int i = 0; i < hp; ++i) d.sprite_view(spr_serce_, image_index, hearts_x + hearts_spacing * i, hearts_y);
 }
 
 void Player::on_end_step() {

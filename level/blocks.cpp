@@ -35,9 +35,14 @@ void Block::on_step() {
     }
 }
 
-void Block::on_touch(rt::Entity&, rt::TypeId) {
+void Block::on_touch(rt::Entity& shot, rt::TypeId) {
     // Coin blocks and bouncing blocks ignore shots, whatever they are registered to touch.
-    if (settings_->bump == BlockBump::breaks) break_apart();
+    if (settings_->bump != BlockBump::breaks) return;
+    break_apart();
+    // A placed brick meets a shot before the shot meets it (touches run in creation order), and a
+    // shot would never meet a brick that is already gone: it would fly on through the wall. So the
+    // shot goes with the brick it breaks, as it would at any other terrain.
+    shot.destroy();
 }
 
 void Block::on_animation_end() {

@@ -1,5 +1,6 @@
 #include "assets.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -24,6 +25,12 @@ std::u32string utf8_to_u32(const std::string& s) {
     }
     return out;
 }
+// A large picture with a plain mask (a backdrop): nothing of it is needed before it is drawn.
+bool read_when_prepared(const nlohmann::json& entry) {
+    const long long area = entry.at("frame_width").get<long long>() * entry.at("frame_height").get<long long>();
+    return area > SpriteBank::prepared_on_use_area && entry.at("mask").at("kind") == "rect" && !entry.contains("glyphs");
+}
+
 } // namespace
 
 bool Mask::contains(long long fx, long long fy) const {
@@ -32,7 +39,21 @@ bool Mask::contains(long long fx, long long fy) const {
     return pixels[static_cast<size_t>((fy - box.top) * box.width() + (fx - box.left))];
 }
 
+void Sprite::index_glyphs() {
+    ascii_frames.fill(0);
+    for (char32_t c = 0; c < 128; ++c) {
+        int f = -1;
+        for (size_t i = 0; i < glyphs.size() && f < 0; ++i)
+            if (glyphs[i] == c) f = static_cast<int>(i);
+        if (f < 0 && c >= 'a' && c <= 'z')
+            for (size_t i = 0; i < glyphs.size() && f < 0; ++i)
+                if (glyphs[i] == c - 'a' + 'A') f = static_cast<int>(i);
+        ascii_frames[c] = static_cast<short>(f + 1);
+    }
+}
+
 int Sprite::glyph_frame(char32_t c) const {
+    if (c < 128) return ascii_frames[c] - 1;
     for (size_t i = 0; i < glyphs.size(); ++i)
         if (glyphs[i] == c) return static_cast<int>(i);
     if (c >= 'a' && c <= 'z') return glyph_frame(c - 'a' + 'A');
@@ -43,7 +64,7 @@ TextureRegion SpriteBank::pack(const Image& src, int sx, int sy, int w, int h) {
     const int pw = std::max(page_size, w), ph = std::max(page_size, h);
     Page* page = nullptr;
     for (auto& p : pages_) {
-        if (p.image.width < w) continue;
+        if (p.closed || p.image.width < w) continue;
         if (p.cursor_x + w > p.image.width) {
             p.shelf_y += p.shelf_h;
             p.cursor_x = 0;
@@ -113,6 +134,24 @@ void SpriteBank::load_index(Platform& platform, const std::string& dir) {
         const std::string where = index_path + ": sprite " + name;
         try {
             const std::string file = dir + "/" + s.at("image").get<std::string>();
+            if (read_when_prepared(s)) {
+                if (!std::filesystem::exists(file)) throw AssetError(file + ": cannot be read (missing)");
+                Sprite sp;
+                sp.name = name;
+                sp.frame_width = s.at("frame_width");
+                sp.frame_height = s.at("frame_height");
+                sp.origin_x = s.at("origin").at(0);
+                sp.origin_y = s.at("origin").at(1);
+                const auto& m = s.at("mask");
+                const int left = m.at("left"), top = m.at("top");
+                sp.mask.box = {left, top, left + m.at("width").get<int>(), top + m.at("height").get<int>()};
+                sp.advance = sp.frame_width;
+                const SpriteId id = static_cast<SpriteId>(sprites_.size());
+                sprites_.push_back(std::move(sp));
+                by_name_[name] = id;
+                unprepared_[id] = {file, s.at("frames").get<int>()};
+                continue;
+            }
             std::string error;
             auto image = platform.load_image(file, error);
             if (!image) throw AssetError(error);
@@ -149,7 +188,10 @@ void SpriteBank::load_index(Platform& platform, const std::string& dir) {
                 strip = std::move(cut);
             }
             const SpriteId id = add(platform, name, strip, fw, fh, s.at("origin").at(0), s.at("origin").at(1), std::move(mask));
-            if (s.contains("glyphs")) sprites_[id].glyphs = utf8_to_u32(s["glyphs"].get<std::string>());
+            if (s.contains("glyphs")) {
+                sprites_[id].glyphs = utf8_to_u32(s["glyphs"].get<std::string>());
+                sprites_[id].index_glyphs();
+            }
             if (s.contains("advance")) sprites_[id].advance = s["advance"];
         } catch (const nlohmann::json::exception& e) {
             throw AssetError(where + ": missing or malformed field (" + e.what() + ")");
@@ -159,14 +201,40 @@ void SpriteBank::load_index(Platform& platform, const std::string& dir) {
     }
 }
 
+void SpriteBank::prepare(Platform& platform, SpriteId id) {
+    auto it = unprepared_.find(id);
+    if (it == unprepared_.end()) return;
+    const auto [file, frames] = it->second;
+    Sprite& sp = sprites_.at(id);
+    std::string error;
+    auto img = platform.load_image(file, error);
+    if (!img) throw AssetError(error);
+    if (img->width < frames * sp.frame_width || img->height < sp.frame_height)
+        throw AssetError(file + " is smaller than " + std::to_string(frames) + " frames of " + std::to_string(sp.frame_width) +
+                         "x" + std::to_string(sp.frame_height));
+    // A texture of its own, like a tileset image.
+    Page p;
+    p.image = std::move(*img);
+    const int page = static_cast<int>(pages_.size());
+    pages_.push_back(std::move(p));
+    for (int f = 0; f < frames; ++f)
+        sp.frames.push_back({page, {f * sp.frame_width, 0, (f + 1) * sp.frame_width, sp.frame_height}});
+    unprepared_.erase(it);
+    finish(platform);
+}
+
 TextureRegion SpriteBank::image(Platform& platform, const std::string& path, int* width, int* height) {
     auto it = images_.find(path);
     if (it == images_.end()) {
         std::string error;
         auto img = platform.load_image(path, error);
         if (!img) throw AssetError(error);
-        auto region = pack(*img, 0, 0, img->width, img->height);
-        it = images_.emplace(path, std::make_pair(region, std::make_pair(img->width, img->height))).first;
+        // A page of its own, exactly its size: the sprite pages are never uploaded again for it.
+        Page p;
+        p.image = std::move(*img);
+        const TextureRegion region{static_cast<int>(pages_.size()), {0, 0, p.image.width, p.image.height}};
+        pages_.push_back(std::move(p));
+        it = images_.emplace(path, std::make_pair(region, std::make_pair(region.src.width(), region.src.height()))).first;
         finish(platform);
     }
     if (width) *width = it->second.second.first;
@@ -174,12 +242,20 @@ TextureRegion SpriteBank::image(Platform& platform, const std::string& path, int
     return it->second.first;
 }
 
+// Each page goes to the graphics once, cut to the rows in use; its memory here is then given back
+// and the page takes no more images (what is packed later goes to a new page).
 void SpriteBank::finish(Platform& platform) {
     for (auto& p : pages_) {
-        if (!p.dirty) continue;
-        if (p.texture < 0) p.texture = platform.canvas().create_texture(p.image);
-        else platform.canvas().update_texture(p.texture, p.image);
+        if (!p.dirty || p.closed) continue;
+        const int used = p.shelf_h > 0 ? std::min(p.image.height, p.shelf_y + p.shelf_h) : p.image.height;
+        if (used < p.image.height) {
+            p.image.height = used;
+            p.image.rgba.resize(static_cast<size_t>(p.image.width) * used * 4);
+        }
+        p.texture = platform.canvas().create_texture(p.image);
+        p.image.rgba = {};
         p.dirty = false;
+        p.closed = true;
     }
 }
 

@@ -4,6 +4,7 @@
 // frames are its glyphs.
 #include <memory>
 #include <stdexcept>
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,6 +41,9 @@ struct Sprite {
 
     int frame_count() const { return static_cast<int>(frames.size()); }
     int glyph_frame(char32_t c) const;  // -1 when the font lacks it
+    // Builds the table glyph_frame reads the common characters from.
+    void index_glyphs();
+    std::array<short, 128> ascii_frames{};  // frame + 1 of each ASCII character, 0 for none
 };
 
 using SpriteId = int;
@@ -47,8 +51,16 @@ inline constexpr SpriteId no_sprite = -1;
 
 class SpriteBank {
 public:
+    // Sprites with frames larger than this (the backdrops of the high-resolution view) are read
+    // only when prepared: start-up then reads only what every scene needs, and a run holds only
+    // the pictures of the scenes it entered.
+    static constexpr long long prepared_on_use_area = 512 * 512;
+
     // Loads `<dir>/index.json` and its images. Throws AssetError naming the file and the fault.
     void load_index(Platform& platform, const std::string& dir);
+    // Reads a large sprite's image into a texture of its own, once; until then it has no frames
+    // and draws nothing. Other sprites are ready from the start. Throws AssetError.
+    void prepare(Platform& platform, SpriteId id);
     // A sprite made in code (tests, tools); frames are laid side by side in `image`.
     SpriteId add(Platform& platform, const std::string& name, const Image& image, int frame_width, int frame_height,
                  int origin_x, int origin_y, Mask mask);
@@ -61,7 +73,7 @@ public:
     int size() const { return static_cast<int>(sprites_.size()); }
     std::vector<std::string> names() const;
 
-    // Uploads everything packed since the last call.
+    // Uploads everything packed since the last call, once.
     void finish(Platform& platform);
     int texture(int page) const { return pages_.at(page).texture; }
 
@@ -71,6 +83,7 @@ private:
         int shelf_y = 0, shelf_h = 0, cursor_x = 0;
         int texture = -1;
         bool dirty = true;
+        bool closed = false;  // uploaded: its pixels are gone from memory
     };
     TextureRegion pack(const Image& src, int sx, int sy, int w, int h);
 
@@ -78,6 +91,11 @@ private:
     std::unordered_map<std::string, SpriteId> by_name_;
     std::unordered_map<std::string, std::pair<TextureRegion, std::pair<int, int>>> images_;
     std::vector<Page> pages_;
+    struct Unprepared {
+        std::string file;
+        int frames = 0;
+    };
+    std::unordered_map<SpriteId, Unprepared> unprepared_;
 };
 
 } // namespace rt

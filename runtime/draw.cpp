@@ -1,5 +1,6 @@
 #include "draw.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform.hpp"
@@ -110,14 +111,19 @@ void Draw::fill(double x1, double y1, double x2, double y2, Color c, double alph
 void Draw::text_at(double vx, double vy, const std::string& s, Color c) {
     if (font_ == no_sprite) return;
     const Sprite& f = sprites_.get(font_);
-    double pen = std::floor(vx);
+    double pen = std::floor(vx), line = std::floor(vy);
     const SpriteStyle style{1, 1, 0, 1, c};
     for (unsigned char ch : s) {
+        if (ch == '\n') {
+            pen = std::floor(vx);
+            line += f.frame_height;
+            continue;
+        }
         const int g = f.glyph_frame(ch);
         if (g >= 0) {
             const auto& region = f.frames[static_cast<size_t>(g)];
             canvas_.draw_texture(sprites_.texture(region.page), region.src,
-                                 {pen, std::floor(vy), static_cast<double>(f.frame_width), static_cast<double>(f.frame_height)},
+                                 {pen, line, static_cast<double>(f.frame_width), static_cast<double>(f.frame_height)},
                                  0, 0, 0, false, false, style.tint, style.alpha);
         }
         pen += f.advance;
@@ -141,7 +147,12 @@ void Draw::text_view(double x, double y, const std::string& s, Color c) {
 
 int Draw::text_width(const std::string& s) const {
     if (font_ == no_sprite) return 0;
-    return static_cast<int>(s.size()) * sprites_.get(font_).advance;
+    size_t widest = 0, run = 0;
+    for (char ch : s) {
+        run = ch == '\n' ? 0 : run + 1;
+        widest = std::max(widest, run);
+    }
+    return static_cast<int>(widest) * sprites_.get(font_).advance;
 }
 
 void Draw::tiled_view(SpriteId s, double frame, double px, double py, double offset_x, double offset_y, double scale) {

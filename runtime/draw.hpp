@@ -49,10 +49,12 @@ public:
     // A raw image region (tiles).
     void region(const TextureRegion& r, double x, double y, bool flip_x = false, bool flip_y = false);
 
-    // The font stays in effect until it is changed, across frames.
+    // The font stays in effect until it is changed, across frames. A line break in a text starts
+    // the next line under the last, one glyph's height down.
     void set_font(SpriteId font) { font_ = font; }
     SpriteId font() const { return font_; }
-    int text_width(const std::string& s) const;
+    int text_width(const std::string& s) const;  // of its widest line
+    const SpriteBank& sprites() const { return sprites_; }
 
     double view_x() const { return view_x_; }
     double view_y() const { return view_y_; }

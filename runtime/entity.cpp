@@ -46,6 +46,8 @@ void Entity::move_towards(double tx, double ty, double speed) {
 
 void Entity::set_sprite(SpriteId s) {
     if (s == sprite_) return;
+    // A large picture is read the first time an entity shows it.
+    if (s != no_sprite && rt_->sprites().get(s).frames.empty()) rt_->sprites().prepare(rt_->platform(), s);
     sprite_ = s;
     if (mask_ == no_sprite && !has_own_rect_) {
         refresh_shape();
@@ -182,13 +184,14 @@ Entity* Entity::entity_at(double px, double py, std::string_view t) const { retu
 double Entity::distance_to(TypeId t) const {
     const IRect a = bbox();
     double best = -1;
-    for (TypeId kind : rt_->types_.kinds_of(t))
-        for (const Entity* o : rt_->by_type_[static_cast<size_t>(kind)]) {
+    // Straight through the type lists: walkers ask this every frame, so nothing is gathered.
+    for (TypeId k : rt_->types_.kinds_of(t))
+        for (const Entity* o : rt_->by_type_[static_cast<size_t>(k)]) {
             if (o == this || !o->active()) continue;
             const IRect b = o->bbox();
             const double dx = static_cast<double>(std::max({0LL, b.left - a.right, a.left - b.right}));
             const double dy = static_cast<double>(std::max({0LL, b.top - a.bottom, a.top - b.bottom}));
-            const double d = std::sqrt(dx * dx + dy * dy);
+            const double d = std::hypot(dx, dy);
             if (best < 0 || d < best) best = d;
         }
     return best;

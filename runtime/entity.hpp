@@ -110,6 +110,12 @@ public:
     virtual bool traced() const { return true; }
     // Scenery never acts: the frame's passes leave it out (see Runtime), queries find it.
     virtual bool scenery() const { return false; }
+    // What the camera asks of the entity it follows. The way it faces, for the look-ahead: 1 right,
+    // -1 left, 0 for the way it last moved.
+    virtual int camera_facing() const { return 0; }
+    // Whether it stands on something: the view's height follows it to each height it stands on,
+    // and in the air only once it leaves the dead zone around the view's middle.
+    virtual bool camera_grounded() const { return true; }
 
     // --- position and built-in motion (scene pixels, pixels per frame) ---------------------------
     Coord x{this}, y{this};

@@ -39,18 +39,19 @@ void Input::begin_frame(const RawInput& raw, const Letterbox& view) {
             if (vk.rect.contains(px, py)) keys_.set(static_cast<size_t>(vk.key));
     }
     presses_.clear();
+    double_taps_.clear();
     for (const auto& p : raw_.pointers) {
         const bool was_down = std::any_of(previous_.pointers.begin(), previous_.pointers.end(),
                                           [&](const RawInput::Pointer& q) { return q.id == p.id; });
-        if (!was_down) presses_.push_back({p.x, p.y});
+        if (!was_down) (p.double_tap ? double_taps_ : presses_).push_back({p.x, p.y});
     }
 }
 
-std::vector<int> Input::keys_pressed() const {
-    std::vector<int> out;
+void Input::keys_pressed(std::vector<int>& out) const {
+    out.clear();
+    if (keys_.none()) return;
     for (int k = 0; k < key::count; ++k)
         if (key_pressed(k)) out.push_back(k);
-    return out;
 }
 
 void Input::add_virtual_key(int k, IRect window_rect) {

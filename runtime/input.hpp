@@ -34,7 +34,8 @@ public:
     bool key_held(int k) const { return valid(k) && keys_[k] && !taken_keys_[k]; }
     bool key_pressed(int k) const { return valid(k) && keys_[k] && !previous_keys_[k] && !taken_keys_[k]; }
     bool key_released(int k) const { return valid(k) && !keys_[k] && previous_keys_[k]; }
-    std::vector<int> keys_pressed() const;
+    // The keys pressed in this frame, into `out` (kept by the caller, so no frame allocates).
+    void keys_pressed(std::vector<int>& out) const;
 
     bool pad_connected(int slot) const { return slot >= 0 && slot < pad::slots && raw_.pads[slot].connected; }
     bool pad_held(int slot, int button) const { return pad_bit(raw_, slot, button) && !taken(slot, button); }
@@ -45,8 +46,10 @@ public:
         return !pad_bit(raw_, slot, button) && pad_bit(previous_, slot, button);
     }
 
-    // Pointers that went down in this frame, and every pointer that is down.
+    // Pointers that went down in this frame, and every pointer that is down. A double tap (see
+    // Platform::set_double_tap_detection) is down but no press.
     const std::vector<PointerPress>& pointer_presses() const { return presses_; }
+    const std::vector<PointerPress>& double_taps() const { return double_taps_; }
     const std::vector<RawInput::Pointer>& pointers() const { return raw_.pointers; }
 
     // A rectangle in view pixels. Registering the same key with the same rectangle twice keeps one.
@@ -87,6 +90,7 @@ private:
     std::array<std::bitset<pad::button_count>, pad::slots> taken_pads_{};
     std::vector<VirtualKey> virtual_keys_;
     std::vector<PointerPress> presses_;
+    std::vector<PointerPress> double_taps_;
 };
 
 } // namespace rt

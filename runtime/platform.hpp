@@ -29,6 +29,9 @@ struct RawInput {
     struct Pointer {
         int id = 0;  // -1 is the mouse; touches carry their finger number
         int x = 0, y = 0;  // window pixels
+        // It went down as the second of two quick taps in one place, while the platform's
+        // double-tap detection is on: a double tap, and no press of the left button.
+        bool double_tap = false;
     };
     struct Pad {
         bool connected = false;
@@ -41,8 +44,10 @@ struct RawInput {
     bool quit = false;              // the window was closed
     bool focus_lost = false;        // the window or app went to the background in this frame
 
+    // What was held. A double tap is the platform's reading of it, found again when a replay of
+    // the same input is played.
     friend bool operator==(const RawInput& a, const RawInput& b) {
-        if (a.keys != b.keys || a.pointers.size() != b.pointers.size()) return false;
+        if (a.keys != b.keys || a.pointers.size() != b.pointers.size() || a.focus_lost != b.focus_lost) return false;
         for (int i = 0; i < pad::slots; ++i)
             if (a.pads[i].connected != b.pads[i].connected || a.pads[i].held != b.pads[i].held) return false;
         for (size_t i = 0; i < a.pointers.size(); ++i)
@@ -124,6 +129,15 @@ public:
     virtual int device_class() const = 0;
     // Shows the finished frame (a no-op without a window).
     virtual void present() = 0;
+
+    // Double-tap detection, on until it is switched off: while on, a tap that follows the last
+    // one quickly and close by comes as a double tap (RawInput::Pointer::double_tap) instead of a
+    // press; off, every tap is a press of the left button and nothing else.
+    virtual void set_double_tap_detection(bool on) = 0;
+    // The off-screen drawing surface, on until it is switched off: while on, each frame is drawn
+    // into a picture of the view's size that is then scaled into the window; off, it is drawn
+    // straight into the window.
+    virtual void set_drawing_surface(bool on) = 0;
 };
 
 } // namespace rt

@@ -1,5 +1,6 @@
 #include "replay.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -45,13 +46,35 @@ std::string pad_token(int button) {
 
 } // namespace
 
+long long Replay::frame_count() const {
+    long long n = 0;
+    for (const Run& r : runs) n += r.count;
+    return n;
+}
+
+void Replay::add_frame(const RawInput& input) {
+    if (!runs.empty() && runs.back().input == input) ++runs.back().count;
+    else runs.push_back({1, input});
+}
+
+const RawInput& ReplayPlayer::next() {
+    if (done()) return none_;
+    const Replay::Run& r = replay_.runs[run_];
+    if (++used_ >= r.count) {
+        ++run_;
+        used_ = 0;
+    }
+    return r.input;
+}
+
 Replay read_replay(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error(path + ": cannot be read");
     Replay r;
     bool in_frames = false;
     std::string line;
-    int line_no = 0;
+    long long line_no = 0;
+    long long total = 0;
     auto fail = [&](const std::string& why) {
         throw std::runtime_error(path + ":" + std::to_string(line_no) + ": " + why);
     };
@@ -79,17 +102,25 @@ Replay read_replay(const std::string& path) {
             continue;
         }
         long long count = 0;
+        auto count_fault = [&] {
+            fail("the number of frames must be from 1 to " + std::to_string(Replay::max_line_frames));
+        };
         try {
             size_t used = 0;
             count = std::stoll(first, &used);
             if (used != first.size()) throw std::invalid_argument(first);
+        } catch (const std::out_of_range&) {
+            count_fault();
         } catch (const std::exception&) {
             fail("a frame line starts with its number of frames, not \"" + first + "\"");
         }
-        if (count < 1 || count > 10'000'000) fail("the number of frames must be from 1 to 10000000");
+        if (count < 1 || count > Replay::max_line_frames) count_fault();
+        // Checked before anything is kept, so no file can ask for more than the bound.
+        if (count > Replay::max_frames - total)
+            fail("the replay runs past " + std::to_string(Replay::max_frames) + " frames in all");
+        total += count;
         RawInput frame;
         std::string tok;
-        int next_pointer = 0;
         while (words >> tok) {
             if (auto it = key_names().find(tok); it != key_names().end()) {
                 frame.keys.set(static_cast<size_t>(it->second));
@@ -110,9 +141,13 @@ Replay read_replay(const std::string& path) {
                     if (it == pad_names().end()) fail("unknown pad button in \"" + tok + "\"");
                     pad.held.set(static_cast<size_t>(it->second - pad::first));
                 }
+            } else if (tok == "away") {
+                frame.focus_lost = true;
             } else if (tok.rfind("touch:", 0) == 0) {
+                // The n-th touch of a line is the n-th finger: the same finger on the next line
+                // is still down, not a new tap.
                 RawInput::Pointer p;
-                p.id = next_pointer++;
+                p.id = static_cast<int>(frame.pointers.size());
                 char comma = 0;
                 std::istringstream xy(tok.substr(6));
                 if (!(xy >> p.x >> comma >> p.y) || comma != ',') fail("a touch is written touch:X,Y, not \"" + tok + "\"");
@@ -121,7 +156,8 @@ Replay read_replay(const std::string& path) {
                 fail("unknown input \"" + tok + "\"");
             }
         }
-        for (long long i = 0; i < count; ++i) r.frames.push_back(frame);
+        if (!r.runs.empty() && r.runs.back().input == frame) r.runs.back().count += count;
+        else r.runs.push_back({count, std::move(frame)});
     }
     if (r.scene.empty()) {
         line_no = 0;
@@ -135,27 +171,29 @@ std::string format_replay(const Replay& r) {
     out << "# recorded input; see the replay format in the README\n";
     out << "scene " << r.scene << "\nhero " << r.hero << "\nseed " << r.seed << "\nwindow " << r.window_width << ' '
         << r.window_height << "\nframes\n";
-    for (size_t i = 0; i < r.frames.size();) {
-        size_t j = i + 1;
-        while (j < r.frames.size() && r.frames[j] == r.frames[i]) ++j;
-        const RawInput& f = r.frames[i];
-        out << (j - i);
+    for (size_t i = 0; i < r.runs.size();) {
+        // Neighbouring runs of the same input are written as one, as the reader would merge them.
+        const RawInput& f = r.runs[i].input;
+        long long count = 0;
+        for (; i < r.runs.size() && r.runs[i].input == f; ++i) count += std::max(0LL, r.runs[i].count);
+        std::ostringstream held;
         for (int k = 0; k < key::count; ++k)
-            if (f.keys[static_cast<size_t>(k)]) out << ' ' << key_token(k);
+            if (f.keys[static_cast<size_t>(k)]) held << ' ' << key_token(k);
         for (int s = 0; s < pad::slots; ++s) {
             const auto& p = f.pads[static_cast<size_t>(s)];
             if (!p.connected) continue;
             bool any = false;
             for (int b = 0; b < pad::button_count; ++b)
                 if (p.held[static_cast<size_t>(b)]) {
-                    out << " pad" << s << ':' << pad_token(pad::first + b);
+                    held << " pad" << s << ':' << pad_token(pad::first + b);
                     any = true;
                 }
-            if (!any) out << " pad" << s;
+            if (!any) held << " pad" << s;
         }
-        for (const auto& p : f.pointers) out << " touch:" << p.x << ',' << p.y;
-        out << '\n';
-        i = j;
+        for (const auto& p : f.pointers) held << " touch:" << p.x << ',' << p.y;
+        if (f.focus_lost) held << " away";
+        for (; count > 0; count -= std::min(count, Replay::max_line_frames))
+            out << std::min(count, Replay::max_line_frames) << held.str() << '\n';
     }
     return out.str();
 }

@@ -6,6 +6,24 @@
 
 namespace rt {
 
+namespace {
+
+// The camera (Runtime::update_view). Lengths are fractions of the view, so the low-resolution
+// (400 x 240) and the high-resolution (1200 x 720) scenes frame their heroes alike.
+constexpr double look_ahead = 0.1;              // of the view width: the view's middle lies this far ahead
+constexpr double look_ahead_ease = 0.05;        // of the look-ahead still to change, per frame
+constexpr double look_ahead_max_speed = 0.004;  // of the view width per frame: a turn swings it in 50 frames or more
+constexpr double rest_line = 0.62;              // of the view height from the top: the feet of a standing entity
+// The dead zone, in view heights from the top: feet between these lines move the view only by
+// standing on a new height. A plain jump of every hero from the rest line stays inside; a double
+// jump may leave it, the ground staying in view.
+constexpr double zone_top = 0.22;
+constexpr double zone_bottom = 0.85;
+constexpr double height_ease = 0.15;       // of the way to the height aimed at, per frame
+constexpr double height_max_speed = 0.07;  // of the view height per frame; above the fastest fall (1/16)
+
+} // namespace
+
 // A uniform grid over the scene (plus a margin; anything further out is filed in the edge cells),
 // so a query looks only at the entities near the box it asks about.
 struct Runtime::Grid {
@@ -173,6 +191,8 @@ Entity* Runtime::spawn(double x, double y, TypeId type) {
     e->y = y;
     e->xprevious = e->xstart = x;
     e->yprevious = e->ystart = y;
+    // A type registered after the scene was loaded (or before any scene) has no list yet.
+    if (static_cast<size_t>(type) >= by_type_.size()) by_type_.resize(static_cast<size_t>(types_.size()));
     if (e->scenery()) {
         scenery_.push_back(std::move(owned));
     } else {
@@ -221,9 +241,14 @@ void Runtime::bury(Entity& e) {
     }
 }
 
+// The lists of plain pointers read each entity's flag, so they let go of the dead before the
+// owners free them.
 void Runtime::compact() {
     if (!any_dead_) return;
     any_dead_ = false;
+    for (auto& list : by_type_) std::erase_if(list, [](Entity* e) { return !e->alive_; });
+    std::erase_if(dirty_, [](Entity* e) { return !e->alive_; });
+    std::erase_if(touchers_, [](Entity* e) { return !e->alive_; });
     size_t kept = 0;
     for (size_t i = 0; i < entities_.size(); ++i) {
         if (!entities_[i]->alive_) continue;
@@ -234,15 +259,17 @@ void Runtime::compact() {
     entities_.resize(kept);
     passes_.resize(kept);
     std::erase_if(scenery_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
-    for (auto& list : by_type_) std::erase_if(list, [](Entity* e) { return !e->alive_; });
-    std::erase_if(dirty_, [](Entity* e) { return !e->alive_; });
-    std::erase_if(touchers_, [](Entity* e) { return !e->alive_; });
+}
+
+const std::vector<Entity*>& Runtime::of_type(TypeId type) const {
+    static const std::vector<Entity*> none;
+    return static_cast<size_t>(type) < by_type_.size() ? by_type_[static_cast<size_t>(type)] : none;
 }
 
 Entity* Runtime::first(TypeId type) const {
     Entity* best = nullptr;
     for (TypeId t : types_.kinds_of(type))
-        for (Entity* e : by_type_[static_cast<size_t>(t)])
+        for (Entity* e : of_type(t))
             if (e->active() && (!best || e->id_ < best->id_)) {
                 best = e;
                 break;
@@ -253,14 +280,14 @@ Entity* Runtime::first(TypeId type) const {
 int Runtime::count(TypeId type) const {
     int n = 0;
     for (TypeId t : types_.kinds_of(type))
-        for (Entity* e : by_type_[static_cast<size_t>(t)]) n += e->active();
+        for (Entity* e : of_type(t)) n += e->active();
     return n;
 }
 
 std::vector<Entity*> Runtime::all(TypeId type) const {
     std::vector<Entity*> out;
     for (TypeId t : types_.kinds_of(type))
-        for (Entity* e : by_type_[static_cast<size_t>(t)])
+        for (Entity* e : of_type(t))
             if (e->active()) out.push_back(e);
     std::sort(out.begin(), out.end(), [](Entity* a, Entity* b) { return a->id_ < b->id_; });
     return out;
@@ -457,11 +484,11 @@ void Runtime::frame(const RawInput& raw) {
         }
     });
 
-    const std::vector<int> pressed = input_.keys_pressed();
-    if (!pressed.empty())
+    input_.keys_pressed(pressed_);
+    if (!pressed_.empty())
         each_active([&](Entity& e) {
             if (!types_.info(e.type_).keys) return;
-            for (int k : pressed) invoke(e, [&] { e.on_key(k); });
+            for (int k : pressed_) invoke(e, [&] { e.on_key(k); });
         });
     if (!input_.pointers().empty())
         each_active([&](Entity& e) {
@@ -509,7 +536,7 @@ void Runtime::frame(const RawInput& raw) {
         }
     });
 
-    std::vector<Entity*> around;
+    std::vector<Entity*>& around = around_;
     for (size_t i = 0; i < touchers_.size(); ++i) {
         Entity& e = *touchers_[i];
         if (!e.active()) continue;
@@ -576,14 +603,54 @@ void Runtime::frame(const RawInput& raw) {
     compact();
 }
 
+// The view follows its entity steadily and keeps to whole pixels. Horizontally its middle lies a
+// little ahead of the entity, the way it faces; on a turn the look-ahead eases across. Vertically
+// it moves only when the entity stands on a new height, easing its feet to the rest line, or when
+// its feet leave the dead zone, which pushes the view along at least as fast as they go; a jump
+// inside the zone leaves it still. The entity's box never leaves the view.
 void Runtime::update_view() {
-    if (view_.follow != no_type)
-        if (Entity* t = first(view_.follow)) {
-            view_.x = std::floor(t->x - view_.width / 2.0);
-            view_.y = std::floor(t->y - view_.height / 2.0);
+    const double w = view_.width, h = view_.height;
+    const double max_x = std::max(0.0, static_cast<double>(scene_width_ - view_.width));
+    const double max_y = std::max(0.0, static_cast<double>(scene_height_ - view_.height));
+    if (Entity* t = view_.follow != no_type ? first(view_.follow) : nullptr) {
+        // Look-ahead: the way the entity faces, or else the way it last moved
+        int facing = t->camera_facing();
+        if (facing == 0 && t->x != t->xprevious) facing = t->x > t->xprevious ? 1 : -1;
+        if (facing != 0) view_.facing = facing;
+        const double lead = view_.facing * look_ahead * w, turn = look_ahead_max_speed * w;
+        view_.lead += view_.placed ? std::clamp((lead - view_.lead) * look_ahead_ease, -turn, turn) : lead - view_.lead;
+        view_.x = std::floor(t->x + view_.lead - w / 2);
+
+        // The height aimed at: standing, the feet on the rest line; in the air, where the view is;
+        // either way with the feet inside the dead zone. In whole pixels, so a landing a fraction
+        // of a pixel off the last one does not count.
+        const double feet = std::floor(t->y);
+        const double still = !view_.placed || t->camera_grounded() ? feet - std::floor(rest_line * h) : view_.y;
+        const double zone = std::clamp(still, feet - std::floor(zone_bottom * h), feet - std::floor(zone_top * h));
+        const double aim = std::clamp(zone, 0.0, max_y);
+
+        // Easing there, at least one pixel a frame; feet beyond the dead zone and moving further
+        // out push the view as far as they moved
+        if (view_.placed) {
+            double step = std::trunc((aim - view_.y) * height_ease);
+            if (step == 0 && aim != view_.y) step = aim > view_.y ? 1 : -1;
+            const double on_screen = t->y - view_.y, moved = t->y - t->yprevious;
+            if (on_screen < zone_top * h && moved < 0) step = std::min(step, std::floor(moved));
+            if (on_screen > zone_bottom * h && moved > 0) step = std::max(step, std::ceil(moved));
+            const double top_speed = std::floor(height_max_speed * h);
+            view_.y += std::clamp(step, -top_speed, top_speed);
+        } else {
+            view_.y = aim;
         }
-    view_.x = std::clamp(view_.x, 0.0, std::max(0.0, static_cast<double>(scene_width_ - view_.width)));
-    view_.y = std::clamp(view_.y, 0.0, std::max(0.0, static_cast<double>(scene_height_ - view_.height)));
+
+        // Never out of sight
+        const IRect box = t->bbox();
+        if (!box.empty() && box.height() <= view_.height)
+            view_.y = std::clamp(view_.y, static_cast<double>(box.bottom - view_.height), static_cast<double>(box.top));
+        view_.placed = true;
+    }
+    view_.x = std::clamp(view_.x, 0.0, max_x);
+    view_.y = std::clamp(view_.y, 0.0, max_y);
 }
 
 void Runtime::draw_frame() {
@@ -591,16 +658,6 @@ void Runtime::draw_frame() {
     const SceneData* s = scene_ >= 0 ? &current_ : nullptr;
     canvas.begin_frame(view_.width, view_.height, s ? s->background : black);
     draw_.set_view(view_.x, view_.y, view_.width, view_.height);
-
-    if (s && !s->backdrop.empty()) {
-        const SpriteId b = sprites_.find(s->backdrop);
-        // A backdrop made for a small view is enlarged to fill a taller one.
-        if (b != no_sprite) {
-            const int h = sprites_.get(b).frame_height;
-            const double scale = h > 0 ? std::max(1.0, std::floor(static_cast<double>(view_.height) / h)) : 1;
-            draw_.tiled_view(b, 0, s->backdrop_parallax, 0, 0, 0, scale);
-        }
-    }
 
     // Deepest first; at equal depths the tile layers in file order, then the entities in creation
     // order. Gathered in that order, the items need only be spread over their depths, of which a
@@ -683,6 +740,8 @@ void Runtime::trace(TraceWriter& out) const {
     out.begin_object();
     out.field("frame", static_cast<double>(frame_number_));
     out.field("scene", scene_name());
+    out.field("view_x", view_.x);
+    out.field("view_y", view_.y);
     out.begin_object("state");
     host_.trace_state(out);
     out.end_object();

@@ -12,7 +12,7 @@
 //   7. touch handlers, once per overlapping pair and side
 //   8. end-step handlers
 //   9. animation: frames advance by their speed; animation-end handlers
-//  10. the camera view follows its entity and stays inside the scene
+//  10. the camera view follows its entity (Runtime::update_view) and stays inside the scene
 //  11. draw handlers, larger depth first, then what they drew in view pixels over all of it (see
 //      draw.hpp), then the finished frame is shown
 //  12. a scene operation asked for during the frame takes effect
@@ -61,10 +61,15 @@ public:
     bool traced() const override { return false; }
 };
 
+// The camera: the part of the scene on show and what it keeps to follow an entity steadily (see
+// Runtime::update_view). Loading a scene resets it, so a scene start places the view at once.
 struct View {
-    double x = 0, y = 0;
+    double x = 0, y = 0;  // top-left corner, whole scene pixels
     int width = 400, height = 240;
     TypeId follow = no_type;
+    bool placed = false;  // put on its entity once since the scene started
+    int facing = 1;       // the way the look-ahead points: 1 right, -1 left
+    double lead = 0;      // the look-ahead now, pixels; eases toward facing * its full length
 };
 
 class Runtime {
@@ -173,6 +178,7 @@ private:
     void update_view();
     void draw_frame();
     void compact();
+    const std::vector<Entity*>& of_type(TypeId type) const;  // empty for a type with no list yet
     template <class F>
     void each_candidate(const IRect& box, F&& f) const;
 
@@ -226,6 +232,10 @@ private:
     int depth_ = 0;
     EntityId next_id_ = 1;
     long long frame_number_ = 0;
+
+    // Kept from frame to frame so that a steady frame allocates nothing.
+    std::vector<Entity*> around_;
+    std::vector<int> pressed_;
 
     Op op_ = Op::none;
     int op_scene_ = -1;

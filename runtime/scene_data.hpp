@@ -54,8 +54,6 @@ struct SceneData {
     int view_width = 400, view_height = 240;
     std::string start_code;             // empty: the scene runs none
     std::string follow;                 // type that the camera follows; empty for a fixed view
-    std::string backdrop;               // sprite tiled behind everything; empty for none
-    double backdrop_parallax = 0.5;
     Color background = black;
     std::vector<Tileset> tilesets;
     std::vector<TileLayer> layers;

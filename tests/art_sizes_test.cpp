@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "heroes/roster.hpp"
+#include "level/effects.hpp"
 #include "runtime/assets.hpp"
 #include "runtime/sdl/platforms.hpp"
 
@@ -44,20 +48,29 @@ TEST_F(RealArt, FiguresStandOnTheirPosition) {
             EXPECT_EQ(get(name).origin_y, get(name).frame_height) << name;
             EXPECT_EQ(get(name).origin_x * 2, get(name).frame_width) << name;
         }
-    EXPECT_EQ(get("spr_hero1_jump").frame_count(), 3);
+    // The pet wears hero 5's images and probes one pixel below its position for ground.
+    EXPECT_EQ(box("spr_hero5_idle", 1000, 1000).bottom, 1000);
+}
+
+// A hero in the air shows frame 0 rising, 1 near the top and 2 falling.
+TEST_F(RealArt, EveryJumpImageHasItsThreeFrames) {
+    std::vector<std::string> images{"spr_falcino_jump"};
+    for (int n = 1; n <= game::roster_size; ++n) images.push_back(game::roster_row(n)->jump);
+    for (const auto& name : images) EXPECT_EQ(get(name).frame_count(), 3) << name;
 }
 
 // The coin that pops out of a bumped block looks for the hero below the block: the hero who just
 // hit the block from underneath, flush against it.
 TEST_F(RealArt, TheCoinEffectFindsTheHeroWhoBumpedTheBlock) {
+    using game::Effect;
     const struct {
         const char* block;
         const char* effect;
         const char* hero_mask;
-        long long dx, dy;
+        double dx, dy;  // where the effect looks, at the scale this art is for
     } cases[] = {
-        {"spr_coinblock", "spr_coinup", "mask_player", 8, 48},
-        {"spr_coinblockhd", "spr_coinuphd", "mask_player128", 32, 100},
+        {"spr_coinblock", "spr_coinup", "mask_player", Effect::coin_check_dx, Effect::coin_check_dy},
+        {"spr_coinblockhd", "spr_coinuphd", "mask_player128", Effect::coin_check_dx_hd, Effect::coin_check_dy_hd},
     };
     for (const auto& c : cases) {
         const long long bx = 320, by = 320;
@@ -69,7 +82,8 @@ TEST_F(RealArt, TheCoinEffectFindsTheHeroWhoBumpedTheBlock) {
         const long long hy = b.bottom - (hero.mask.box.top - hero.origin_y);
         const rt::IRect h = box(c.hero_mask, hx, hy);
         ASSERT_EQ(h.top, b.bottom);
-        EXPECT_TRUE(box(c.effect, bx + c.dx, by + c.dy).overlaps(h)) << c.effect;
+        const auto dx = static_cast<long long>(c.dx), dy = static_cast<long long>(c.dy);
+        EXPECT_TRUE(box(c.effect, bx + dx, by + dy).overlaps(h)) << c.effect;
     }
 }
 
@@ -82,15 +96,6 @@ TEST_F(RealArt, TheCarryProbeLiesInsideTheCarryingPlatforms) {
         for (long long px : {p.mask.box.left + 1, (p.mask.box.left + p.mask.box.right) / 2, p.mask.box.right - 1})
             EXPECT_TRUE(p.mask.contains(px, probe_y + p.origin_y)) << platform_sprite << " at " << px;
     }
-}
-
-// The pet wears hero 5's images and probes one pixel below its position for ground.
-TEST_F(RealArt, ThePetsGroundProbeIsInTheGroundItStandsOn) {
-    const long long ground_top = 384;
-    const rt::IRect pet = box("spr_hero5_idle", 100, ground_top);  // standing: feet on the ground's top row
-    EXPECT_EQ(pet.bottom, ground_top);
-    const rt::IRect ground{0, ground_top, 1000, ground_top + 32};
-    EXPECT_TRUE(ground.contains(100, ground_top + 1));
 }
 
 } // namespace

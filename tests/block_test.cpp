@@ -1,13 +1,11 @@
 // Bricks, coin blocks and bouncing blocks on small rooms built in code: the four pieces at both
 // scales, the coin effect's hero check, the used-up block's silent first bump, the bump animation's
-// sound and length, shots breaking bricks, and every block row against the art and the type list.
+// sound and length, shots breaking bricks, and every block row against the art.
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "fixture.hpp"
-#include "app/game.hpp"
-#include "heroes/player.hpp"
+#include "game_stage.hpp"
 #include "level/blocks.hpp"
 #include "level/effects.hpp"
 
@@ -16,39 +14,14 @@ namespace {
 using game::Block;
 using game::Player;
 
-constexpr int ground_y = 400;
-constexpr int scene_h = 1000;
-
-// The real game on the built assets, playing one room made in code at a time.
 // A shot as the blocks see it: a small square of the `bullet` category that only stands there.
 struct TestShot : rt::Entity {
     void on_create() override { set_mask_rect({0, 0, 8, 8}); }
 };
 
-struct BlockStage : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game game{platform, GAME_ASSET_DIR, 1};
-
-    BlockStage() { rt().types().add<TestShot>("test_shot", {"bullet"}); }
-
-    rt::Runtime& rt() { return game.runtime(); }
-
-    void room(bool hd, bool ground = true) {
-        test::start_room(rt(), test::room_data(rt(), 2000, scene_h, hd, ground, ground_y));
-        platform.audio_.calls.clear();
-        game.state().coins = 0;
-        game.state().score = 0;
-    }
+struct BlockStage : test::GameStage {
+    void add_types(rt::TypeRegistry& t) override { t.add<TestShot>("test_shot", {"bullet"}); }
     Block* block(const char* type, double x, double y) { return rt().spawn_as<Block>(x, y, type); }
-    Player* hero(double n, double x, double y) {
-        game.state().player = n;
-        return rt().spawn_as<Player>(x, y, "player");
-    }
-    void frames(int n, std::initializer_list<int> held = {}) {
-        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
-    }
-    int plays(const char* sound) const { return platform.audio_.plays(sound); }
-    std::string sprite_name(const rt::Entity& e) { return rt().sprites().get(e.sprite()).name; }
 };
 
 TEST_F(BlockStage, ABrokenBrickThrowsFourPiecesOfItsOwnArtBySpeedsOfTheScale) {
@@ -73,7 +46,7 @@ TEST_F(BlockStage, ABrokenBrickThrowsFourPiecesOfItsOwnArtBySpeedsOfTheScale) {
     const double hspeeds[4] = {-1.5, -0.5, 0.5, 1.5};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " at hdgraphics " << c.hd << (c.by_shot ? " by a shot" : ""));
-        room(c.hd);
+        room({.hd = c.hd});
         Block* b = block(c.type, 320, 200);
         rt::Rng expected = rt().rng();  // the pieces draw from the game's one generator, in order
         if (c.by_shot) b->break_apart();
@@ -85,7 +58,7 @@ TEST_F(BlockStage, ABrokenBrickThrowsFourPiecesOfItsOwnArtBySpeedsOfTheScale) {
         ASSERT_EQ(pieces.size(), 4u);
         for (size_t k = 0; k < 4; ++k) {
             const rt::Entity& p = *pieces[k];
-            EXPECT_EQ(sprite_name(p), c.piece_sprite);
+            EXPECT_EQ(sprite_name(p.sprite()), c.piece_sprite);
             EXPECT_EQ(p.image_index, static_cast<double>(k));
             EXPECT_EQ(p.hspeed, hspeeds[k]);
             EXPECT_EQ(p.gravity, c.gravity);
@@ -104,9 +77,9 @@ TEST_F(BlockStage, PiecesGoOnceBelowTheSceneByMoreThanFifty) {
         double y;
         bool stays;
     };
-    for (const Case c : {Case{scene_h + 50, true}, Case{scene_h + 50.5, false}}) {
+    for (const Case c : {Case{room_height + 50, true}, Case{room_height + 50.5, false}}) {
         SCOPED_TRACE(testing::Message() << "y " << c.y);
-        room(false);
+        room();
         rt::Entity* p = rt().spawn(300, c.y, "brokenblock");
         p->image_index = 2;
         frames(30);
@@ -138,7 +111,7 @@ TEST_F(BlockStage, TheRealHeroJumpingIntoABlockBumpsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        room(c.hd);
+        room({.hd = c.hd});
         block(c.type, c.bx, c.by);
         hero(c.hero, c.hx, ground_y);
         frames(10, {rt::key::space});
@@ -153,8 +126,8 @@ TEST_F(BlockStage, TheRealHeroJumpingIntoABlockBumpsIt) {
             EXPECT_EQ(there, nullptr);
         }
         EXPECT_EQ(rt().count("brokenblock") + rt().count("brokenblock_jaskinia"), c.pieces);
-        EXPECT_EQ(game.state().coins, c.coins);
-        EXPECT_EQ(game.state().score, 100 * c.coins);
+        EXPECT_EQ(state().coins, c.coins);
+        EXPECT_EQ(state().score, 100 * c.coins);
         EXPECT_EQ(plays(c.sound), 1);
     }
 }
@@ -181,15 +154,15 @@ TEST_F(BlockStage, ACoinBlockPaysOnlyAHeroAtTheCheckPositionOfTheScale) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << ": " << c.name);
-        room(c.hd, false);
+        room({.hd = c.hd, .ground = false});
         const double bx = 300, by = 200;
         Block* b = block(c.type, bx, by);
         const std::string used_up(b->settings().used_up);
         if (c.hero) hero(*c.hero, bx + c.hx, by + c.hy);
         b->breakbrick = 1;
         frames(1);
-        EXPECT_EQ(game.state().coins, c.pays ? 1 : 0);
-        EXPECT_EQ(game.state().score, c.pays ? 100 : 0);
+        EXPECT_EQ(state().coins, c.pays ? 1 : 0);
+        EXPECT_EQ(state().score, c.pays ? 100 : 0);
         EXPECT_EQ(plays("sfx_coin"), 1);
         EXPECT_EQ(rt().count(c.type), 0);
         auto* left = static_cast<Block*>(rt().first(used_up));
@@ -197,7 +170,7 @@ TEST_F(BlockStage, ACoinBlockPaysOnlyAHeroAtTheCheckPositionOfTheScale) {
         EXPECT_EQ(left->x, bx);
         EXPECT_EQ(left->y, by);
         frames(60);
-        EXPECT_EQ(game.state().coins, c.pays ? 1 : 0);  // it pays once
+        EXPECT_EQ(state().coins, c.pays ? 1 : 0);  // it pays once
         EXPECT_EQ(rt().count("coinup") + rt().count("coinuphd"), 0);  // the coin is gone after one pass
     }
 }
@@ -211,15 +184,16 @@ TEST_F(BlockStage, TheUsedUpBlockBumpsSilentlyFirstThrowingAStandingHeroThenSoun
     };
     for (const Case c : {Case{"coinblock", false, 1, 16}, Case{"coinblockhd", true, 6, 48}}) {
         SCOPED_TRACE(c.type);
-        room(c.hd, false);
+        room({.hd = c.hd, .ground = false});
         const double by = 600;
         Block* b = block(c.type, 300, by);
+        const std::string used_up(b->settings().used_up);  // the bump replaces the block
         Player* p = hero(c.hero, 300 + c.hx, by);  // standing on it
         frames(1);
         ASSERT_EQ(p->grounded, 1);
         b->breakbrick = 1;
         frames(1);
-        auto* used = static_cast<Block*>(rt().first(std::string(b->settings().used_up)));
+        auto* used = static_cast<Block*>(rt().first(used_up));
         ASSERT_NE(used, nullptr);
         EXPECT_EQ(used->breakbrick, 1);
         EXPECT_EQ(p->thrown, 1);
@@ -248,7 +222,7 @@ TEST_F(BlockStage, ABumpSoundsOnceAndLastsTenFramesWhateverBumpsItAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " mute " << c.mute << " bumped again before frame " << c.rebump);
-        room(true);
+        room({.hd = true});
         Block* b = block(c.type, 300, 100);
         frames(2);
         b->breakbrick = 1;
@@ -283,7 +257,7 @@ TEST_F(BlockStage, AShotTouchingABrickBreaksItAndOtherBlocksIgnoreIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " shot at " << c.sx << ", " << c.sy);
-        room(false, false);
+        room({.ground = false});
         Block* b = block(c.type, 300, 200);
         const std::string piece = c.breaks ? std::string(b->settings().piece_type) : std::string();
         rt().spawn(300 + c.sx, 200 + c.sy, "test_shot");
@@ -297,10 +271,10 @@ TEST_F(BlockStage, AShotTouchingABrickBreaksItAndOtherBlocksIgnoreIt) {
     }
 }
 
-TEST_F(BlockStage, EveryBlockTypeHasItsArtAndTheTypesItSpawns) {
-    const rt::TypeRegistry& types = rt().types();
+// The art and the rows a block row leans on; that every sprite and type a row names exists is
+// checked for every family in registry_test.cpp.
+TEST_F(BlockStage, EveryBlockRowFitsItsArtAndTheRowsItSpawns) {
     const rt::SpriteBank& sprites = rt().sprites();
-    const rt::TypeId block_category = types.id("block");
     auto row_of = [](std::string_view type) -> const game::BlockSettings* {
         for (const auto& r : game::block_rows())
             if (r.type == type) return &r;
@@ -312,28 +286,24 @@ TEST_F(BlockStage, EveryBlockTypeHasItsArtAndTheTypesItSpawns) {
         return nullptr;
     };
     for (const game::BlockSettings& s : game::block_rows()) {
-        const std::string_view name = s.type;
-        SCOPED_TRACE(name);
-        const rt::TypeId t = types.id(name);
-        EXPECT_TRUE(types.is_a(t, block_category));
+        SCOPED_TRACE(s.type);
         const rt::SpriteId art = sprites.find(std::string(s.sprite));
         ASSERT_NE(art, rt::no_sprite);
-        EXPECT_EQ(sprites.get(art).frame_width, std::string_view(name).ends_with("hd") ? 96 : 32);
+        EXPECT_EQ(sprites.get(art).frame_width, s.type.ends_with("hd") ? 96 : 32);
         EXPECT_EQ(sprites.get(art).origin_x, 0);  // blocks stand at their top-left corner
         EXPECT_EQ(sprites.get(art).origin_y, 0);
-        // Only bricks meet shots, and only shots.
-        const std::vector<rt::TypeId> none, shots{types.id("bullet")};
-        EXPECT_EQ(types.info(t).touches, s.bump == game::BlockBump::breaks ? shots : none);
         switch (s.bump) {
-        case game::BlockBump::breaks:
+        case game::BlockBump::breaks: {
             ASSERT_NE(effect_of(s.piece_type), nullptr);
             EXPECT_EQ(effect_of(s.piece_type)->kind, game::EffectKind::piece);
-            ASSERT_NE(sprites.find(std::string(s.piece_sprite)), rt::no_sprite);
-            EXPECT_EQ(sprites.get(sprites.find(std::string(s.piece_sprite))).frame_count(), 4);  // one frame per piece
+            const rt::SpriteId pieces = sprites.find(std::string(s.piece_sprite));
+            ASSERT_NE(pieces, rt::no_sprite);
+            EXPECT_EQ(sprites.get(pieces).frame_count(), 4);  // one frame per piece
             break;
+        }
         case game::BlockBump::pays_out:
             ASSERT_NE(row_of(s.used_up), nullptr);
-            EXPECT_EQ(row_of(s.used_up)->bump, game::BlockBump::bounces);
+            EXPECT_EQ(row_of(s.used_up)->bump, game::BlockBump::bounces);  // its bump animation ends the bump
             ASSERT_NE(effect_of(s.coin), nullptr);
             EXPECT_EQ(effect_of(s.coin)->kind, game::EffectKind::coin);
             break;

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/enemy.hpp"
-#include "fixture.hpp"
-#include "app/game.hpp"
-#include "game/level_controller.hpp"
-#include "heroes/player.hpp"
 #include "core/bumpable.hpp"
+#include "core/enemy.hpp"
+#include "game/level_controller.hpp"
+#include "game_stage.hpp"
 
 namespace {
 
@@ -30,16 +28,8 @@ struct TestBlock : game::Bumpable {
     void on_create() override { set_mask_rect({0, 0, 32, 32}); }
 };
 
-constexpr int ground_y = 400;
-constexpr int room_height = 1000;
-
-// The real game on the built assets, playing one room made in code at a time.
-struct ContactStage : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game game{platform, GAME_ASSET_DIR, 1};
-
-    ContactStage() {
-        auto& t = rt().types();
+struct ContactStage : test::GameStage {
+    void add_types(rt::TypeRegistry& t) override {
         t.add<Walker>("test_walker", {"npc"});
         t.add<Flyer>("test_flyer", {"npc_ptak"});
         t.add<Shell>("test_skorupiak", {"skorupiak_death"});
@@ -47,30 +37,6 @@ struct ContactStage : ::testing::Test {
         t.add<Walker>("test_rura", {"red_rura"});
         t.add<TestBlock>("test_block", {"block"});
     }
-
-    rt::Runtime& rt() { return game.runtime(); }
-    rt::TypeId type(const char* name) { return rt().types().id(name); }
-
-    // An empty room, with ground at ground_y when asked. A level room holds the controller and
-    // the hero's start, as a level file does, so that it restarts like one.
-    void room(bool ground = true, bool hd = false, bool level = false) {
-        rt::SceneData s = test::room_data(rt(), 2000, room_height, hd, ground, ground_y);
-        if (level) {
-            test::World::place(s, type("control"), 8, 8);
-            test::World::place(s, type("setplayer"), 300, ground_y);
-        }
-        test::start_room(rt(), s);
-        platform.audio_.calls.clear();
-    }
-    Player* hero(double n = 1, double x = 300, double y = ground_y) {
-        game.state().player = n;
-        return rt().spawn_as<Player>(x, y, "player");
-    }
-    Player* the_hero() { return static_cast<Player*>(rt().first("player")); }
-    void frames(int n, std::initializer_list<int> held = {}) {
-        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
-    }
-    int plays(const char* sound) const { return platform.audio_.plays(sound); }
 };
 
 TEST_F(ContactStage, StompsKillFromAboveAndEverythingElseHurtsOrIsHarmless) {
@@ -101,13 +67,12 @@ TEST_F(ContactStage, StompsKillFromAboveAndEverythingElseHurtsOrIsHarmless) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         room();
-        game.state().score = 0;
         Player* p = hero(1, 300, c.vsp == 0 ? ground_y : 300);
         p->vsp = c.vsp;
         auto* e = rt().spawn_as<game::Enemy>(p->x + c.dx, p->y + c.dy, c.other);
         frames(1);
         EXPECT_EQ(e->death, c.killed ? 1 : 0);
-        EXPECT_EQ(game.state().score, c.points);
+        EXPECT_EQ(state().score, c.points);
         EXPECT_EQ(p->hp, c.hp);
         EXPECT_NEAR(p->vsp, c.vsp_after, 1e-9);
         EXPECT_EQ(p->thrown, c.killed ? 1 : 0);
@@ -132,7 +97,7 @@ TEST_F(ContactStage, EveryHarmTakesOneHeartPerSixtyFramesAndThreeKill) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         room();
-        Player* p = hero();
+        Player* p = hero(1, 300);
         rt().spawn(p->x + c.dx, p->y + c.dy, c.source);
         std::vector<double> hp;  // after each frame
         for (int f = 1; f <= 120; ++f) {
@@ -169,7 +134,7 @@ TEST_F(ContactStage, EveryHarmTakesOneHeartPerSixtyFramesAndThreeKill) {
 
 TEST_F(ContactStage, TheHeroIsFadedForTheSixtyFramesOfTheGraceOnly) {
     room();
-    Player* p = hero();
+    Player* p = hero(1, 300);
     rt::Entity* walker = rt().spawn(p->x + 12, p->y, "test_walker");
     frames(1);
     ASSERT_EQ(p->hp, 2);
@@ -196,7 +161,7 @@ TEST_F(ContactStage, FallingOutOfTheSceneKillsAtOnceAndTheDeadHeroArcsByScale) {
     };
     for (const Case c : {Case{1, false, 3, 0.2, -6}, Case{6, true, 3, 1, -18}, Case{1, false, 1, 0.2, -6}}) {
         SCOPED_TRACE(testing::Message() << "hero " << c.hero << " with " << c.hp << " hearts");
-        room(false, c.hd);
+        room({.hd = c.hd, .ground = false});
         Player* p = hero(c.hero, 300, room_height - 100);
         p->hp = c.hp;
         double last_y = p->y;
@@ -223,7 +188,7 @@ TEST_F(ContactStage, OnlyBelowTheSceneHeightIsOut) {
     };
     for (const Case c : {Case{room_height - 0.3, false}, Case{room_height - 0.25, true}}) {
         SCOPED_TRACE(testing::Message() << "from y " << c.y0);
-        room(false);
+        room({.ground = false});
         Player* p = hero(1, 300, c.y0);
         frames(1);
         if (!c.dies) {
@@ -309,7 +274,6 @@ TEST_F(ContactStage, SeveralContactsInOneFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         room();
-        game.state().score = 0;
         Player* p = hero(1, 300, c.vsp == 0 ? ground_y : 300);
         p->vsp = c.vsp;
         p->damaged = c.damaged ? 1 : 0;
@@ -320,7 +284,7 @@ TEST_F(ContactStage, SeveralContactsInOneFrame) {
             if (const auto* enemy = dynamic_cast<const game::Enemy*>(others[i])) {  // hazards have no death
                 EXPECT_EQ(enemy->death, c.others[i].killed ? 1 : 0) << c.others[i].type;
             }
-        EXPECT_EQ(game.state().score, c.points);
+        EXPECT_EQ(state().score, c.points);
         EXPECT_EQ(p->hp, c.hp);
         EXPECT_EQ(plays("sfx_damage"), c.damage_sounds);
         if (c.points > 0) {
@@ -350,7 +314,7 @@ TEST_F(ContactStage, SpringsAndBumpedBlocksThrowTheHeroUpBeyondJumpControl) {
         // jump cut may change the rise.
         std::vector<double> peaks;
         for (bool meddle : {false, true}) {
-            room(c.spring);
+            room({.ground = c.spring});
             rt::Entity* thing = c.spring ? rt().spawn(284, ground_y - 32, "spring") : rt().spawn(284, ground_y, "test_block");
             if (!c.spring) static_cast<game::Bumpable*>(thing)->breakbrick = 1;
             Player* p = hero(c.hero, 300, ground_y);
@@ -390,37 +354,37 @@ TEST_F(ContactStage, ADeathCostsALifeAndRestartsTheLevelUnderTheWipes) {
     };
     for (const Case c : {Case{2, 1, 1}, Case{0, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << c.lives << " lives");
-        room(true, false, true);
+        room({.level = true});
         const auto* control = static_cast<game::LevelController*>(rt().first("control"));
         const auto control_id = control->id();
-        game.state().lives = c.lives;
-        game.state().score = 1200;
-        game.state().apples = 4;
-        const auto adverts_before = platform.ads_.calls().size();
+        state().lives = c.lives;
+        state().score = 1200;
+        state().apples = 4;
+        const auto adverts_before = platform().ads_.calls().size();
         Player* p = the_hero();
         p->hp = 1;
         rt().spawn(p->x + 12, p->y, "test_walker");
         frames(1);  // frame 0 of the death
         ASSERT_EQ(rt().count("player_death"), 1);
-        auto adverts = [&] { return platform.ads_.calls().size() - adverts_before; };
+        auto adverts = [&] { return platform().ads_.calls().size() - adverts_before; };
         for (int f = 1; f <= 150; ++f) {
             frames(1);
             SCOPED_TRACE(testing::Message() << "frame " << f);
             ASSERT_EQ(rt().count("fadeout"), f >= 60 && f < 150 ? 1 : 0);
             ASSERT_EQ(adverts(), f >= 60 ? 1u : 0u);
             ASSERT_EQ(rt().count("player_death"), f < 150 ? 1 : 0);  // gone with the restart
-            ASSERT_EQ(game.state().lives, f < 150 ? c.lives : c.lives_after);
+            ASSERT_EQ(state().lives, f < 150 ? c.lives : c.lives_after);
         }
-        EXPECT_EQ(platform.ads_.calls().back(), "interstitial 117");
+        EXPECT_EQ(platform().ads_.calls().back(), "interstitial 117");
         frames(1);  // the restarted level's first frame
         ASSERT_NE(rt().first("control"), nullptr);
         EXPECT_EQ(rt().first("control")->id(), control_id);
         EXPECT_EQ(rt().count("fadein"), c.reveals);
-        EXPECT_EQ(game.state().lives, c.lives_after);
-        EXPECT_EQ(game.state().score, 1200);
+        EXPECT_EQ(state().lives, c.lives_after);
+        EXPECT_EQ(state().score, 1200);
         ASSERT_EQ(rt().count("player"), 1);
         EXPECT_EQ(the_hero()->hp, 3);
-        EXPECT_EQ(game.state().apples, 0);
+        EXPECT_EQ(state().apples, 0);
         EXPECT_EQ(adverts(), 1u);
     }
 }

@@ -1,17 +1,16 @@
 // The level controller: the pause menu as a state machine, the menu lock, the coin rule, the
 // restart keys, pausing on focus loss, and coins.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <memory>
 #include <utility>
 #include <vector>
 
-#include "app/game.hpp"
+#include <unistd.h>
+
 #include "game/level_controller.hpp"
-#include "runtime/sdl/platforms.hpp"
+#include "runtime/replay.hpp"
+#include "game_stage.hpp"
 
 namespace {
 
@@ -25,33 +24,24 @@ rt::sdl::HeadlessOptions wide_window() {
     return o;
 }
 
-struct Controller : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform{wide_window()};
-    std::unique_ptr<game::Game> g;
+// Each test, and each row of a table, plays the first level of a new game with hero 1.
+struct Controller : test::GameStage {
+    Controller() : GameStage(wide_window()) {}
 
-    void SetUp() override {
-        platform.audio_.calls.clear();
-        platform.browser_.opened.clear();
-        g = std::make_unique<game::Game>(platform, GAME_ASSET_DIR, 1);
-        g->state().player = 1;
-        g->start("Level1_1");
+    void new_level() {
+        fresh();
+        state().player = 1;
+        start("Level1_1");
     }
-    rt::Runtime& rt() { return g->runtime(); }
     LevelController& control() { return *static_cast<LevelController*>(rt().first("control")); }
-    void frame(const rt::RawInput& in = {}) { rt().frame(in); }
-    void press(int key) {
-        rt::RawInput in;
-        in.keys.set(static_cast<size_t>(key));
-        frame(in);
-    }
+    void press(int key) { frames(1, {key}); }
     void press_pad(int button) {
         rt::RawInput in;
         in.pads[0].connected = true;
         in.pads[0].held.set(static_cast<size_t>(button - rt::pad::first));
         frame(in);
     }
-    int plays(const std::string& s) const { return platform.audio_.plays(s); }
-    int menu_sounds() const { return plays("sfx_coin") + plays("sfx_beep"); }
+    int menu_sounds() { return plays("sfx_coin") + plays("sfx_beep"); }
 };
 
 TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
@@ -79,7 +69,7 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
         {"yes", Start::confirm, 1, 1, rt::key::space, -1, -1, -1, -1, nullptr, true, false},
     };
     for (const Row& r : rows) {
-        SetUp();
+        new_level();
         auto& c = control();
         c.ingame = r.ingame;
         if (r.start != Start::playing) {
@@ -91,7 +81,7 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
             c.menusize = 2;
         }
         c.selector = r.selector;
-        platform.audio_.calls.clear();
+        platform().audio_.calls.clear();
         press(r.key);
         if (r.restarted) {
             EXPECT_EQ(rt().scene_number(), 0) << r.what;
@@ -105,14 +95,14 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
         if (r.sound) {
             EXPECT_EQ(plays(r.sound), 1) << r.what;
         }
-        for (const auto& call : platform.audio_.calls)
+        for (const auto& call : platform().audio_.calls)
             if (call.op == "play") {
                 EXPECT_EQ(call.priority, 10) << r.what << ": " << call.name;
                 EXPECT_FALSE(call.loop) << r.what << ": " << call.name;
             }
-        ASSERT_EQ(platform.browser_.opened.size(), r.opened_page ? 1u : 0u) << r.what;
+        ASSERT_EQ(platform().browser_.opened.size(), r.opened_page ? 1u : 0u) << r.what;
         if (r.opened_page) {
-            EXPECT_EQ(platform.browser_.opened[0], g->settings().privacy_url) << r.what;
+            EXPECT_EQ(platform().browser_.opened[0], game().settings().privacy_url) << r.what;
         }
         // Paused means everything else stands still and is out of sight.
         EXPECT_EQ(rt().count("solid") == 0, c.pause == 1) << r.what;
@@ -120,6 +110,7 @@ TEST_F(Controller, ThePauseMenuMovesBetweenItsStates) {
 }
 
 TEST_F(Controller, AChoiceLocksTheMenuForTheNextFrame) {
+    new_level();
     auto& c = control();
     press(rt::key::enter);     // pause
     press(rt::key::right);     // cursor to "Quit to title"
@@ -134,23 +125,24 @@ TEST_F(Controller, AChoiceLocksTheMenuForTheNextFrame) {
 
 TEST_F(Controller, EveryHundredCoinsGiveOneLife) {
     for (double coins : {99.0 + 1, 105.0}) {
-        SetUp();
-        g->state().coins = coins;
-        g->state().lives = 3;
-        platform.audio_.calls.clear();
+        new_level();
+        state().coins = coins;
+        state().lives = 3;
+        platform().audio_.calls.clear();
         frame();
-        EXPECT_EQ(g->state().lives, 4);
-        EXPECT_EQ(g->state().coins, 0);
+        EXPECT_EQ(state().lives, 4);
+        EXPECT_EQ(state().coins, 0);
         EXPECT_EQ(plays("sfx_1up"), 1);
         frame();
-        EXPECT_EQ(g->state().lives, 4);
+        EXPECT_EQ(state().lives, 4);
     }
 }
 
 TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
-    g->state().score = 1200;
-    g->state().coins = 40;
-    g->state().lives = 1;
+    new_level();
+    state().score = 1200;
+    state().coins = 40;
+    state().lives = 1;
     const auto id = control().id();
     const auto hero_id = rt().first("player")->id();
     const int lying = rt().count("coin");
@@ -165,19 +157,20 @@ TEST_F(Controller, F12RestartsTheLevelKeepingTheCountersAndF11TheGame) {
     ASSERT_NE(rt().first("player"), nullptr);
     EXPECT_NE(rt().first("player")->id(), hero_id);
     EXPECT_EQ(rt().count("coin"), lying);
-    EXPECT_EQ(g->state().score, 1200);
-    EXPECT_EQ(g->state().coins, 40);
-    EXPECT_EQ(g->state().lives, 1);
+    EXPECT_EQ(state().score, 1200);
+    EXPECT_EQ(state().coins, 40);
+    EXPECT_EQ(state().lives, 1);
     EXPECT_EQ(control().ingame, 1);
     frame();
     press(rt::key::f11);
     EXPECT_EQ(rt().scene_number(), 0);
-    EXPECT_EQ(g->state().score, 0);
-    EXPECT_EQ(g->state().lives, 0);
-    EXPECT_EQ(g->state().player, 1);  // cleared, then set again by the first scene's entities
+    EXPECT_EQ(state().score, 0);
+    EXPECT_EQ(state().lives, 0);
+    EXPECT_EQ(state().player, 6);  // cleared, then set again by the title's start control
 }
 
 TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {
+    new_level();
     const auto hero_id = rt().first("player")->id();
     press(rt::key::enter);
     press(rt::key::f12);
@@ -192,15 +185,21 @@ TEST_F(Controller, ARestartWhilePausedKeepsTheLevelStill) {
 }
 
 TEST_F(Controller, ThePauseKeyDoesNothingUntilALevelCodeHasRun) {
+    new_level();
     rt().goto_scene("title");
     frame();
     auto* c = static_cast<LevelController*>(rt().spawn(0, 0, "control"));
+    const rt::EntityId id = c->id();
+    rt().deactivate_all_except(*c);  // the title card would leave the scene on enter
     press(rt::key::enter);
+    ASSERT_EQ(rt().find(id), c);
+    EXPECT_EQ(rt().scene_name(), "title");
     EXPECT_EQ(c->pause, 0);
     EXPECT_EQ(plays("sfx_coin"), 0);
 }
 
 TEST_F(Controller, LosingFocusPausesAndOnlyThePlayerResumes) {
+    new_level();
     rt::RawInput away;
     away.focus_lost = true;
     frame(away);
@@ -213,7 +212,27 @@ TEST_F(Controller, LosingFocusPausesAndOnlyThePlayerResumes) {
     EXPECT_EQ(control().pause, 0);
 }
 
+// What a recording keeps of a lost focus pauses the played-back level as it paused the session.
+TEST_F(Controller, ARecordedLossOfFocusPausesThePlayback) {
+    const std::string path = testing::TempDir() + "away_" + std::to_string(::getpid()) + ".replay";
+    rt::Replay recorded;
+    recorded.scene = "Level1_1";
+    rt::RawInput away;
+    away.focus_lost = true;
+    recorded.add_frame({});
+    recorded.add_frame(away);
+    recorded.add_frame({});
+    std::string error;
+    ASSERT_TRUE(rt::write_replay(path, recorded, error)) << error;
+    const rt::Replay r = rt::read_replay(path);
+    std::remove(path.c_str());
+    new_level();
+    for (rt::ReplayPlayer play(r); !play.done();) frame(play.next());
+    EXPECT_EQ(control().pause, 1);
+}
+
 TEST_F(Controller, ARevealAskedForInTheFrameOfARestartIsSpawnedInTheRestartedScene) {
+    new_level();
     control().fadein = 1;
     rt().restart_scene();
     frame();  // the restart happens at the end of this frame, before the controller steps again
@@ -224,19 +243,20 @@ TEST_F(Controller, ARevealAskedForInTheFrameOfARestartIsSpawnedInTheRestartedSce
 }
 
 TEST_F(Controller, TwoCoinsTouchedInOneFrameBothCount) {
+    new_level();
     rt::Entity* hero = rt().first("player");
     ASSERT_NE(hero, nullptr);
     const int lying = rt().count("coin");
     for (int i = 0; i < 2; ++i) rt().spawn(hero->x - 4, hero->y - 30, "coin");
-    platform.audio_.calls.clear();
+    platform().audio_.calls.clear();
     frame();
-    EXPECT_EQ(g->state().coins, 2);
-    EXPECT_EQ(g->state().score, 200);
+    EXPECT_EQ(state().coins, 2);
+    EXPECT_EQ(state().score, 200);
     EXPECT_EQ(rt().count("coin"), lying);
     EXPECT_EQ(rt().count("sparks"), 2);
     // Stopped and restarted: heard once, from the second coin.
     std::vector<std::string> ops;
-    for (const auto& c : platform.audio_.calls)
+    for (const auto& c : platform().audio_.calls)
         if (c.name == "sfx_coin") ops.push_back(c.op);
     EXPECT_EQ(ops, (std::vector<std::string>{"stop", "play", "stop", "play"}));
 }
@@ -245,11 +265,11 @@ TEST_F(Controller, TwoCoinsTouchedInOneFrameBothCount) {
 // same frame, does not jump on it, from the keyboard or the pad.
 TEST_F(Controller, ThePressThatResumesDoesNotReachTheHero) {
     for (bool by_pad : {false, true}) {
-        SetUp();
+        new_level();
         for (int i = 0; i < 10; ++i) frame();  // the hero has landed
         press(rt::key::enter);
         frame();
-        platform.audio_.calls.clear();
+        platform().audio_.calls.clear();
         if (by_pad) press_pad(rt::pad::face1);
         else press(rt::key::space);
         EXPECT_EQ(control().pause, 0) << by_pad;
@@ -262,6 +282,7 @@ TEST_F(Controller, ThePressThatResumesDoesNotReachTheHero) {
 }
 
 TEST_F(Controller, EscapePausesLikeEnterAndTheArrowsMoveTheCursor) {
+    new_level();
     press(rt::key::escape);
     EXPECT_EQ(control().pause, 1);
     for (auto [key, selector] : {std::pair{rt::key::down, 2}, {rt::key::down, 3}, {rt::key::up, 2}}) {
@@ -276,6 +297,7 @@ TEST_F(Controller, EscapePausesLikeEnterAndTheArrowsMoveTheCursor) {
 }
 
 TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
+    new_level();
     // Each key's rectangle in cells of the 400 x 240 grid over the view, right and bottom
     // exclusive; space reaches past the view's right edge.
     const struct Key {
@@ -293,7 +315,7 @@ TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
     const double ingame = control().ingame;
     control().ingame = 0;  // no pausing: the menu would take the presses it acts on
     for (auto [ww, wh] : windows) {
-        platform.resize(ww, wh);
+        platform().resize(ww, wh);
         const auto& view = rt().view();
         const rt::Letterbox lb = rt::Letterbox::fit(ww, wh, view.width, view.height);
         const double cw = view.width / 400.0, ch = view.height / 240.0;
@@ -329,7 +351,7 @@ TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
         }
     }
     // The fault a player met: on a wide phone, the drawn left arrow ran the hero right.
-    platform.resize(2400, 1080);
+    platform().resize(2400, 1080);
     rt::RawInput touch;
     touch.pointers.push_back({1, 540, 740});
     frame(touch);
@@ -338,7 +360,7 @@ TEST_F(Controller, TheOnScreenKeysLieUnderTheDrawnOverlayOnEveryWindow) {
     frame();
     // The enter key pauses as the keyboard's does.
     control().ingame = ingame;
-    platform.resize(1200, 480);
+    platform().resize(1200, 480);
     const auto& view = rt().view();
     const rt::Letterbox lb = rt::Letterbox::fit(1200, 480, view.width, view.height);
     rt::RawInput top_right;

@@ -1,5 +1,6 @@
 #pragma once
-// A scene built in code on the headless platform, for runtime and game tests.
+// Scenes built in code on the headless platform with types of the test's own, for the runtime's
+// tests and for entity types tried alone. Tests on the real game use game_stage.hpp.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/game.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sdl/platforms.hpp"
 
@@ -79,31 +79,5 @@ struct World {
         for (int i = 0; i < n; ++i) runtime->frame(in);
     }
 };
-
-// A room made in code for the real game: `width` x `height` pixels, the start code of the chosen
-// scale, and solid ground at `ground_y` across its width when asked.
-inline rt::SceneData room_data(const rt::Runtime& rt, int width, int height, bool hd, bool ground, long long ground_y) {
-    rt::SceneData s;
-    s.name = "room";
-    s.width = width;
-    s.height = height;
-    s.tile_width = s.tile_height = 32;
-    s.start_code = hd ? game::start_code::level_hd : game::start_code::level_low;
-    if (ground) s.terrain.push_back({rt.types().id("solid"), {0, ground_y, width, ground_y + 32}});
-    return s;
-}
-
-// Makes the room the runtime's only scene and starts it, with nothing held before its first frame.
-inline void start_room(rt::Runtime& rt, const rt::SceneData& s) {
-    rt.set_scenes({s});
-    rt.start(0);
-    rt.input().begin_frame({});
-}
-
-inline rt::RawInput keys(std::initializer_list<int> held) {
-    rt::RawInput in;
-    for (int k : held) in.keys.set(static_cast<size_t>(k));
-    return in;
-}
 
 } // namespace test

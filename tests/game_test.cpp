@@ -2,17 +2,16 @@
 // restarts, restarting the game, and the command line and replays of the real program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <unistd.h>
 
 #include "core/bindings.hpp"
-#include "app/game.hpp"
 #include "game/level_controller.hpp"
-#include "runtime/sdl/platforms.hpp"
+#include "game_stage.hpp"
 
 namespace {
 
@@ -81,37 +80,35 @@ TEST(Bindings, TheKeyboardWinsAndThePadInUseStandsIn) {
     }
 }
 
-// The real game on its real assets, headless.
-struct RealGame : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    std::unique_ptr<game::Game> g;
-    void SetUp() override { g = std::make_unique<game::Game>(platform, GAME_ASSET_DIR, 1); }
-    rt::Runtime& rt() { return g->runtime(); }
+struct RealGame : test::GameStage {
     game::LevelController* controller() { return static_cast<game::LevelController*>(rt().first("control")); }
 };
 
 TEST_F(RealGame, StartCodesSetTheScaleAfterTheCreationHandlers) {
-    g->start("hd_level");
-    EXPECT_EQ(g->state().hdgraphics, 1);
+    start("hd_level");
+    EXPECT_EQ(state().hdgraphics, 1);
     ASSERT_NE(controller(), nullptr);
     EXPECT_EQ(controller()->ingame, 1);  // its creation set 0; the start code ran after it
     rt().goto_scene("Level1_1");
     rt().frame({});
-    EXPECT_EQ(g->state().hdgraphics, 0);
+    EXPECT_EQ(state().hdgraphics, 0);
     rt().goto_scene("title");
-    platform.audio_.calls.clear();
+    platform().audio_.calls.clear();
     rt().frame({});
-    EXPECT_EQ(g->state().hdgraphics, 0);
-    ASSERT_FALSE(platform.audio_.calls.empty());
-    EXPECT_EQ(platform.audio_.calls.back().op, "stop_all");
+    EXPECT_EQ(state().hdgraphics, 0);
+    // Everything is stopped after the title's entities were made; only its own music starts again.
+    const auto& calls = platform().audio_.calls;
+    const auto stop_all = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.op == "stop_all"; });
+    ASSERT_NE(stop_all, calls.end());
+    for (auto c = stop_all + 1; c != calls.end(); ++c) EXPECT_EQ(c->name, "snd_muzyka_menu") << c->op;
 }
 
 TEST_F(RealGame, TheControllerCarriesItsCountersThroughARestart) {
-    g->start("Level1_1");
-    g->state().score = 700;
-    g->state().coins = 12;
-    g->state().lives = 2;
-    g->state().apples = 5;
+    start("Level1_1");
+    state().score = 700;
+    state().coins = 12;
+    state().lives = 2;
+    state().apples = 5;
     controller()->fadein = 1;
     const auto id = controller()->id();
     rt().restart_scene();
@@ -119,30 +116,30 @@ TEST_F(RealGame, TheControllerCarriesItsCountersThroughARestart) {
     EXPECT_EQ(rt().count("control"), 1);
     EXPECT_EQ(controller()->id(), id);
     EXPECT_EQ(controller()->fadein, 1);
-    EXPECT_EQ(g->state().score, 700);
-    EXPECT_EQ(g->state().lives, 2);
+    EXPECT_EQ(state().score, 700);
+    EXPECT_EQ(state().lives, 2);
     EXPECT_EQ(controller()->ingame, 1);
     // Entering the level anew (not a restart) makes a fresh controller with fresh counters.
     rt().goto_scene("hd_level");
     rt().frame({});
     EXPECT_NE(controller()->id(), id);
-    EXPECT_EQ(g->state().score, 0);
-    EXPECT_EQ(g->state().coins, 0);
-    EXPECT_EQ(g->state().lives, 3);
-    EXPECT_EQ(g->state().apples, 0);
+    EXPECT_EQ(state().score, 0);
+    EXPECT_EQ(state().coins, 0);
+    EXPECT_EQ(state().lives, 3);
+    EXPECT_EQ(state().apples, 0);
 }
 
 TEST_F(RealGame, RestartingTheGameClearsTheStateAndStartsAtTheFirstScene) {
-    g->start("hd_level");
-    g->state().player = 6;
-    g->state().unlocked[5] = 1;
-    g->state().sounds = 1;
+    start("hd_level");
+    state().player = 6;
+    state().unlocked[5] = 1;
+    state().sounds = 1;
     rt().restart_game();
     rt().frame({});
     EXPECT_EQ(rt().scene_number(), 0);
-    EXPECT_EQ(g->state().player, 1);  // cleared, then set again by the first scene's entities
-    EXPECT_EQ(g->state().unlocked[5], 0);
-    EXPECT_EQ(g->state().sounds, 0);
+    EXPECT_EQ(state().player, 6);  // cleared, then set again by the title's start control
+    EXPECT_EQ(state().unlocked[5], 0);
+    EXPECT_EQ(state().sounds, 0);
     EXPECT_EQ(rt().count("control"), 0);
 }
 
@@ -259,6 +256,32 @@ TEST(CommandLine, TheSameReplayGivesTheSameHashAndRecordingRoundTrips) {
     EXPECT_EQ(c.out, a.out);
     std::remove(replay.c_str());
     std::remove(again.c_str());
+}
+
+// A headless run draws only the frame it saves: the state is the same as with every frame drawn,
+// and so is the picture.
+TEST(CommandLine, AScreenshotRunDrawsOneFrameAndSavesTheSamePicture) {
+    const std::string png = testing::TempDir() + "one_" + std::to_string(::getpid()) + ".png";
+    const ProgramRun shot = run("--headless --scene Level1_1 --frames 90 --screenshot " + png);
+    const ProgramRun plain = run("--headless --scene Level1_1 --frames 90");
+    ASSERT_EQ(shot.code, 0) << shot.out;
+    EXPECT_EQ(shot.out, plain.out);
+
+    rt::sdl::HeadlessPlatform platform;
+    game::Game g(platform, GAME_ASSET_DIR, 1);
+    g.state().player = 1;
+    g.start("Level1_1");
+    for (int i = 0; i < 90; ++i) g.runtime().frame({});
+    const std::string every = png + ".every.png";
+    std::string error;
+    ASSERT_TRUE(platform.canvas().save_png(every, error)) << error;
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(png), bytes(every));
+    std::remove(png.c_str());
+    std::remove(every.c_str());
 }
 
 TEST(CommandLine, HeadlessScreenshotAndTrace) {

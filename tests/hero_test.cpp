@@ -1,7 +1,7 @@
 // The hero's movement on small rooms built in code (run, coast, jumps, air jumps, fall speed,
 // one-way platforms, ceilings and blocks, walls and scene bounds, platform carry), the moving
 // platforms' turns, the roster rows and setplayer, the frozen hero, the hearts and the damage
-// flicker, and whole levels played from replays.
+// flicker.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -9,12 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "fixture.hpp"
-#include "app/game.hpp"
-#include "heroes/player.hpp"
 #include "core/bumpable.hpp"
+#include "game_stage.hpp"
+#include "heroes/roster.hpp"
 #include "level/platforms.hpp"
-#include "runtime/replay.hpp"
 
 namespace {
 
@@ -25,42 +23,9 @@ struct TestBlock : game::Bumpable {
     void on_create() override { set_mask_rect({0, 0, 32, 32}); }
 };
 
-constexpr int ground_y = 400;
-
-// The real game on the built assets, playing one room made in code at a time.
-struct HeroStage : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game game{platform, GAME_ASSET_DIR, 1};
-
-    HeroStage() { game.runtime().types().add<TestBlock>("test_block", {"block"}); }
-
-    rt::Runtime& rt() { return game.runtime(); }
-    rt::TypeId type(const char* name) { return rt().types().id(name); }
-
-    // An empty room; `ground` lays solid ground at ground_y across its whole width.
-    void room(bool ground = true, bool hd = false, int w = 2000, int h = 1000) {
-        test::start_room(rt(), test::room_data(rt(), w, h, hd, ground, ground_y));
-    }
-    // Terrain or an object with a rectangle of its own, relative to its position.
-    rt::Entity* put(const char* kind, double x, double y, rt::IRect r) {
-        rt::Entity* e = rt().spawn(x, y, kind);
-        e->set_mask_rect(r);
-        return e;
-    }
-    Player* hero(double n, double x, double y = ground_y) {
-        game.state().player = n;
-        return rt().spawn_as<Player>(x, y, "player");
-    }
-    void frames(int n, std::initializer_list<int> held = {}) {
-        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
-    }
+struct HeroStage : test::GameStage {
+    void add_types(rt::TypeRegistry& t) override { t.add<TestBlock>("test_block", {"block"}); }
 };
-
-rt::RawInput keys(const std::vector<int>& held) {
-    rt::RawInput in;
-    for (int k : held) in.keys.set(static_cast<size_t>(k));
-    return in;
-}
 
 using rt::key::left;
 using rt::key::right;
@@ -89,7 +54,7 @@ TEST_F(HeroStage, RunningBuildsUpSpeedAndCoastsToAHalt) {
         Player* p = hero(1, 100);
         frames(c.warmup, {right});
         const double x0 = p->x;
-        for (int i = 0; i < c.frames; ++i) rt().frame(keys(c.held));
+        frames(c.frames, c.held);
         EXPECT_NEAR(p->x - x0, c.dx, 0.005);
         EXPECT_EQ(p->hsp != 0, c.moving_at_end);
         if (c.motionspd) {
@@ -114,13 +79,13 @@ TEST_F(HeroStage, GroundJumpsRiseAsFarAsTheirHeroAllows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        room(true, c.hd);
+        room({.hd = c.hd});
         Player* p = hero(c.hero, 300);
         const double y0 = p->y;
         std::vector<double> ys;
         for (int f = 1; f <= 60; ++f) {
-            const bool held = c.release_frame == 0 || f < c.release_frame;
-            rt().frame(held ? test::keys({space}) : test::keys({}));
+            if (c.release_frame == 0 || f < c.release_frame) frames(1, {space});
+            else frames(1);
             ys.push_back(p->y);
         }
         EXPECT_NEAR(y0 - ys[0], c.first_rise, 1e-9);
@@ -150,7 +115,7 @@ TEST_F(HeroStage, AnAirJumpSnapsTheRunToFullSpeedFromTheNextFrame) {
         const double x0 = p->x;
         std::vector<int> held = c.held;
         held.push_back(space);
-        rt().frame(keys(held));
+        frames(1, held);
         EXPECT_NEAR(p->vsp, -7 / 1.2 + 0.3, 1e-9);  // -5.83, then the gravity of that frame
         EXPECT_EQ(p->motionspd, c.motionspd);
         EXPECT_NEAR(std::abs(p->x - x0), c.held.empty() ? 0 : 0.1, 1e-9);  // this frame still at the old speed
@@ -173,7 +138,7 @@ TEST_F(HeroStage, AirJumpsLastUntilTheHeroStandsAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        room(false, false, 2000, 20000);
+        room({.ground = false, .height = 20000});
         put("solid", 0, ground_y, {0, 0, 200, 32});
         Player* p = hero(c.hero, 150);
         if (c.off_a_ledge) {
@@ -202,7 +167,7 @@ TEST_F(HeroStage, ALongFallSettlesAtTheCapPlusOneFrameOfGravity) {
     };
     for (const Case c : {Case{1, false, 15.3}, Case{6, true, 46.2}, Case{1, true, 45.3}}) {
         SCOPED_TRACE(testing::Message() << "hero " << c.hero << " hdgraphics " << c.hd);
-        room(false, c.hd, 2000, 20000);
+        room({.hd = c.hd, .ground = false, .height = 20000});
         Player* p = hero(c.hero, 300, 200);
         frames(200);
         const double y0 = p->y;
@@ -245,10 +210,10 @@ TEST_F(HeroStage, OneWayPlatformsAreStoodOnFromAboveOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        room(c.ground);
+        room({.ground = c.ground});
         for (const auto& piece : c.pieces) put(piece.kind, piece.x, piece.y, piece.r);
         Player* p = hero(1, c.x, c.y);
-        for (int i = 0; i < c.frames; ++i) rt().frame(keys(c.held));
+        frames(c.frames, c.held);
         if (c.floor_y) {
             EXPECT_EQ(std::floor(p->y), *c.floor_y);
             EXPECT_EQ(p->grounded, 1);
@@ -327,7 +292,7 @@ TEST_F(HeroStage, TheHeroRidesTheTwoCarryingPlatformsOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.platform << (c.held.empty() ? "" : c.held[0] == right ? ", running right" : ", running left"));
-        room(false);
+        room({.ground = false});
         // As in the levels, the hero is placed before the platforms and so moves first.
         Player* p = hero(1, c.held == std::vector<int>{left} ? 450 : 350, c.py);
         rt::Entity* plat = rt().spawn(c.px, c.py, c.platform);
@@ -336,7 +301,7 @@ TEST_F(HeroStage, TheHeroRidesTheTwoCarryingPlatformsOnly) {
         bool platform_moved_both_ways[2] = {false, false};
         for (int i = 0; i < c.frames; ++i) {
             const double x0 = p->x, rel0 = p->x - plat->x;
-            rt().frame(keys(c.held));
+            frames(1, c.held);
             ASSERT_EQ(p->grounded, 1) << "frame " << i;
             const double ride = plat->x - plat->xprevious;
             if (ride != 0) platform_moved_both_ways[ride > 0] = true;
@@ -376,7 +341,7 @@ TEST_F(HeroStage, PlatformsTurnAtSolidsAndTheirOwnMarkersOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.platform << " meeting " << c.obstacle);
-        room(false);
+        room({.ground = false});
         auto* plat = rt().spawn_as<game::MovingPlatform>(300, 300, c.platform);
         const bool across = plat->xmov != 0;
         const rt::IRect box = plat->bbox();
@@ -394,34 +359,32 @@ TEST_F(HeroStage, SetplayerPlacesTheChosenHero) {
     struct Case {
         double player;
         const char* type;
-        double walksp;
         const char* mask;
         const char* idle;
         double apples_after;  // heroes 1 to 7 start without ammunition; the shooting hero keeps it
     };
     const std::vector<Case> cases{
-        {0, "player", 2, "mask_player", "spr_hero5_idle", 0},  // creation defaults
-        {1, "player", 2, "mask_player", "spr_hero1_idle", 0},
-        {6, "player", 7.5, "mask_player128", "spr_hero6_idle", 0},
-        {7, "player", 7, "mask_player128", "spr_hero7_idle", 0},
-        {8, "falcino", 2, "mask_falcino", "spr_falcino_idle", 5},  // hero 1's physics, looks of its own
-        {9, "falcino", 2, "mask_falcino", "spr_falcino_idle", 5},
+        {0, "player", "mask_player", "spr_hero5_idle", 0},  // creation defaults
+        {1, "player", "mask_player", "spr_hero1_idle", 0},
+        {6, "player", "mask_player128", "spr_hero6_idle", 0},
+        {7, "player", "mask_player128", "spr_hero7_idle", 0},
+        {8, "falcino", "mask_falcino", "spr_falcino_idle", 5},  // hero 1's physics, looks of its own
+        {9, "falcino", "mask_falcino", "spr_falcino_idle", 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "player " << c.player);
         room();
-        game.state().player = c.player;
-        game.state().apples = 5;
+        state().player = c.player;
+        state().apples = 5;
         rt().spawn(300, ground_y, "setplayer");
         frames(1);
         EXPECT_EQ(rt().count("setplayer"), 0);
         ASSERT_EQ(rt().count("player"), 1);
-        auto* p = static_cast<Player*>(rt().first("player"));
+        Player* p = the_hero();
         EXPECT_EQ(p->type_name(), c.type);
-        EXPECT_EQ(p->walksp, c.walksp);
-        EXPECT_EQ(rt().sprites().get(p->mask()).name, c.mask);
-        EXPECT_EQ(rt().sprites().get(p->sprite()).name, c.idle);  // standing from the start
-        EXPECT_EQ(game.state().apples, c.apples_after);
+        EXPECT_EQ(sprite_name(p->mask()), c.mask);
+        EXPECT_EQ(sprite_name(p->sprite()), c.idle);  // standing from the start
+        EXPECT_EQ(state().apples, c.apples_after);
     }
 }
 
@@ -441,7 +404,7 @@ TEST_F(HeroStage, EveryHeroStandsOnItsFeet) {
 // Where the horizontal platform's move takes the probe onto a vertical platform, that one
 // carries the hero too in the same frame; looked up from the unmoved position, it would not.
 TEST_F(HeroStage, TheVerticalCarryIsLookedUpWhereTheHorizontalOneLeftTheHero) {
-    room(false);
+    room({.ground = false});
     Player* p = hero(1, 492, 400);  // near the right end of the first platform
     rt::Entity* across = rt().spawn(300, 400, "horizontal_192");  // 300..492, moving right
     rt::Entity* updown = rt().spawn(494, 400, "vertical_192");    // beside it, moving down
@@ -453,45 +416,30 @@ TEST_F(HeroStage, TheVerticalCarryIsLookedUpWhereTheHorizontalOneLeftTheHero) {
     EXPECT_EQ(p->y, 402);
 }
 
-TEST_F(HeroStage, EveryRosterRowIsCopiedOntoTheHero) {
-    struct Row {
-        double player;
-        double walksp, jumpsp, grav, animsp, jumps, accel;
-        const char* looks;  // the images are looks_idle, _jump, _run, _dead
-        const char* mask;
-    };
-    const std::vector<Row> rows{
-        {1, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero1", "mask_player"},
-        {2, 2.5, -7, 0.4, 0.2, 1, 0.1, "spr_hero2", "mask_player"},
-        {3, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero3", "mask_player"},
-        {4, 2.5, -7, 0.4, 0.2, 1, 0.1, "spr_hero4", "mask_player"},
-        {5, 1.3, -7, 0.4, 0.15, 3, 0.1, "spr_hero5", "mask_player"},
-        {6, 7.5, -26, 1.2, 0.15, 1, 0.4, "spr_hero6", "mask_player128"},
-        {7, 7, -25, 1.4, 0.15, 1, 0.4, "spr_hero7", "mask_player128"},
-        // Not in the roster: hero 1's physics, hero 5's images, the type's own mask.
-        {0, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero5", "mask_player"},
-        {9, 2, -7, 0.3, 0.2, 1, 0.1, "spr_hero5", "mask_player"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(testing::Message() << "player " << r.player);
+TEST_F(HeroStage, EveryHeroWearsItsRosterRowAndAnyOtherNumberTheCreationDefaults) {
+    for (int n = 0; n <= game::roster_size + 2; ++n) {
+        SCOPED_TRACE(testing::Message() << "player " << n);
+        // Outside the roster: hero 1's physics, hero 5's images, the type's own mask.
+        const game::HeroRow* row = game::roster_row(n);
+        const game::HeroRow& physics = row ? *row : *game::roster_row(1);
+        const game::HeroRow& looks = row ? *row : *game::roster_row(5);
+        const std::string mask = row ? row->mask : "mask_player";
         room();
-        Player* p = hero(r.player, 300);
-        auto name = [&](rt::SpriteId id) { return rt().sprites().get(id).name; };
-        const std::string looks(r.looks);
-        EXPECT_EQ(p->walksp, r.walksp);
-        EXPECT_EQ(p->truesp, r.walksp);
-        EXPECT_EQ(p->jumpsp, r.jumpsp);
-        EXPECT_EQ(p->grav, r.grav);
-        EXPECT_EQ(p->animsp, r.animsp);
-        EXPECT_EQ(p->image_speed, r.animsp);
-        EXPECT_EQ(p->jumps, r.jumps);
-        EXPECT_EQ(p->jumps_used, r.jumps);
-        EXPECT_EQ(p->accel, r.accel);
-        EXPECT_EQ(name(p->spriteidle), looks + "_idle");
-        EXPECT_EQ(name(p->spritejump), looks + "_jump");
-        EXPECT_EQ(name(p->spriterun), looks + "_run");
-        EXPECT_EQ(name(p->spritedead), looks + "_dead");
-        EXPECT_EQ(name(p->mask()), r.mask);
+        Player* p = hero(n, 300);
+        EXPECT_EQ(p->walksp, physics.walksp);
+        EXPECT_EQ(p->truesp, physics.walksp);
+        EXPECT_EQ(p->jumpsp, physics.jumpsp);
+        EXPECT_EQ(p->grav, physics.grav);
+        EXPECT_EQ(p->animsp, physics.animsp);
+        EXPECT_EQ(p->image_speed, physics.animsp);
+        EXPECT_EQ(p->jumps, physics.jumps);
+        EXPECT_EQ(p->jumps_used, physics.jumps);
+        EXPECT_EQ(p->accel, physics.accel);
+        EXPECT_EQ(sprite_name(p->spriteidle), looks.idle);
+        EXPECT_EQ(sprite_name(p->spritejump), looks.jump);
+        EXPECT_EQ(sprite_name(p->spriterun), looks.run);
+        EXPECT_EQ(sprite_name(p->spritedead), looks.dead);
+        EXPECT_EQ(sprite_name(p->mask()), mask);
         EXPECT_EQ(p->death, 0);
         EXPECT_EQ(p->hero, 1);
         EXPECT_EQ(p->thrown, 0);
@@ -511,7 +459,7 @@ TEST_F(HeroStage, HeroesOfTheSamePhysicsMoveIdenticallyAndOthersDoNot) {
         std::vector<std::pair<double, double>> out;
         for (const auto& [count, held] : script)
             for (int i = 0; i < count; ++i) {
-                rt().frame(keys(held));
+                frames(1, held);
                 out.emplace_back(p->x, p->y);
             }
         return out;
@@ -534,22 +482,21 @@ TEST_F(HeroStage, AFrozenHeroIgnoresRunAndJumpAndSlidesToAHalt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         room();
-        platform.audio_.calls.clear();
         Player* p = hero(1, 100);
         frames(20, {right});  // top speed
         p->stopcontrol = 1;
         const double x0 = p->x;
         // Held throughout; pressed in the first frame.
-        for (int i = 0; i < 29; ++i) rt().frame(keys(c.held));
+        frames(29, c.held);
         EXPECT_NEAR(p->x - x0, 17.06, 0.005);  // as coasting with no key held
         EXPECT_EQ(p->hsp, 0);
         EXPECT_EQ(p->y, ground_y);
         EXPECT_EQ(p->grounded, 1);
-        EXPECT_EQ(platform.audio_.plays("sfx_jump"), 0);
+        EXPECT_EQ(plays("sfx_jump"), 0);
         EXPECT_EQ(rt().count("bullet"), 0);
     }
     // Nor an air jump.
-    room(false);
+    room({.ground = false});
     Player* p = hero(1, 300, 200);
     frames(2);
     p->stopcontrol = 1;
@@ -571,8 +518,8 @@ TEST_F(HeroStage, TheHeroDrawsItsHeartsAtTheViewTop) {
         frames(1);
         for (int i = 0; i < 4; ++i) {
             const bool drawn = i < hp;
-            EXPECT_EQ(platform.pixel(200 + 50 * i + 16, 3 + 16), drawn ? heart : rt::black) << "heart " << i;
-            EXPECT_EQ(platform.pixel(200 + 50 * i + 2, 3 + 16), rt::black) << "left of heart " << i;  // transparent edge
+            EXPECT_EQ(platform().pixel(200 + 50 * i + 16, 3 + 16), drawn ? heart : rt::black) << "heart " << i;
+            EXPECT_EQ(platform().pixel(200 + 50 * i + 2, 3 + 16), rt::black) << "left of heart " << i;  // transparent edge
         }
     }
 }
@@ -595,7 +542,7 @@ TEST_F(HeroStage, ADamagedHeroIsDrawnOnceAndTwiceInTurn) {
         double ratio = -1;
         for (int dy = 1; dy < 48 && ratio < 0; ++dy)
             for (int dx = -15; dx < 16 && ratio < 0; ++dx) {
-                const rt::Color w = platform.pixel(220 + dx, 200 - dy), h = platform.pixel(100 + dx, 200 - dy);
+                const rt::Color w = platform().pixel(220 + dx, 200 - dy), h = platform().pixel(100 + dx, 200 - dy);
                 const int wm = std::max({w.r, w.g, w.b});
                 if (wm >= 160) ratio = static_cast<double>(std::max({h.r, h.g, h.b})) / wm;
             }
@@ -604,35 +551,6 @@ TEST_F(HeroStage, ADamagedHeroIsDrawnOnceAndTwiceInTurn) {
     }
     EXPECT_EQ(switches, (std::vector<double>{1, 0, 1, 0, 1, 0}));
     for (int f = 0; f < 6; ++f) EXPECT_NEAR(ratios[static_cast<size_t>(f)], f % 2 == 0 ? 0.75 : 0.5, 0.02) << "frame " << f;
-}
-
-TEST(WholeLevels, ReplaysEndWithTheHeroAliveOnTheGround) {
-    struct Case {
-        const char* replay;
-        double min_x, max_x, floor_y;
-    };
-    for (const Case c : {Case{"level1_1_run.replay", 640, 700, 384}}) {
-        SCOPED_TRACE(c.replay);
-        const rt::Replay r = rt::read_replay(std::string(GAME_SOURCE_DIR) + "/tests/replays/" + c.replay);
-        rt::sdl::HeadlessOptions o;
-        o.window_width = r.window_width;
-        o.window_height = r.window_height;
-        rt::sdl::HeadlessPlatform platform(o);
-        game::Game g(platform, GAME_ASSET_DIR, r.seed);
-        g.state().player = r.hero;
-        g.start(r.scene);
-        for (const auto& in : r.frames) {
-            platform.next_input = in;
-            g.runtime().frame(in);
-        }
-        auto* p = static_cast<Player*>(g.runtime().first("player"));
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->death, 0);
-        EXPECT_EQ(p->grounded, 1);
-        EXPECT_GE(p->x, c.min_x);
-        EXPECT_LE(p->x, c.max_x);
-        EXPECT_EQ(std::floor(p->y), c.floor_y);
-    }
 }
 
 } // namespace

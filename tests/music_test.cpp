@@ -1,21 +1,19 @@
-// The music entity: the piece loops at low priority and is never started twice over itself.
-#include <gtest/gtest.h>
-
-#include "app/game.hpp"
-#include "runtime/sdl/platforms.hpp"
+// The music entity: the piece loops at low priority and is never started twice over itself, and
+// the player's sound switch stands.
+#include "game_stage.hpp"
 
 namespace {
 
-TEST(Music, StartsItsPieceLoopingAndStopsItFirst) {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game g(platform, GAME_ASSET_DIR, 1);
-    g.start("Level1_1");
-    g.state().sounds = 1;
-    platform.audio_.calls.clear();
-    for (int i = 0; i < 2; ++i) g.runtime().spawn(0, 0, "muzyka");
-    EXPECT_EQ(g.state().sounds, 0);
+using Music = test::GameStage;
+
+TEST_F(Music, StartsItsPieceLoopingAndStopsItFirst) {
+    start("Level1_1");
+    state().sounds = 1;
+    platform().audio_.calls.clear();
+    for (int i = 0; i < 2; ++i) rt().spawn(0, 0, "muzyka");
+    EXPECT_EQ(state().sounds, 1);
     int playing = 0;
-    for (const auto& c : platform.audio_.calls) {
+    for (const auto& c : platform().audio_.calls) {
         if (c.name != "snd_muzyka_zima") continue;
         if (c.op == "stop") playing = 0;
         if (c.op == "play") {

@@ -3,6 +3,8 @@
 // the view, scene operations, deactivation and drawing order.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "fixture.hpp"
 #include "runtime/rng.hpp"
@@ -165,6 +167,35 @@ TEST_F(RuntimeTest, SpawnRunsTheCreationHandlerAtOnce) {
     EXPECT_EQ(rt.first(recorder)->timer(0), 10);
 }
 
+TEST_F(RuntimeTest, ATypeWithoutAListYetCanBeSpawnedAndFound) {
+    struct Case {
+        const char* what;
+        bool scene_started;
+    };
+    for (const Case c : {Case{"registered after the scene was loaded", true}, Case{"spawned before any scene", false}}) {
+        SCOPED_TRACE(c.what);
+        World fresh;
+        test::box_sprite(fresh.sprites, fresh.platform, "box16", 16, 16, 0, 0);
+        fresh.scene("s");
+        std::unique_ptr<rt::Runtime> own;
+        rt::Runtime* rt = nullptr;
+        if (c.scene_started) {
+            rt = &fresh.start();
+        } else {
+            fresh.sprites.finish(fresh.platform);
+            own = std::make_unique<rt::Runtime>(fresh.types, fresh.platform, fresh.sprites, fresh.null_host);
+            rt = own.get();
+        }
+        const rt::TypeId late = fresh.types.add<Box>("late");
+        rt::Entity* e = rt->spawn(40, 40, late);
+        EXPECT_EQ(rt->count(late), 1);
+        EXPECT_EQ(rt->first(late), e);
+        EXPECT_EQ(rt->all(late), std::vector<rt::Entity*>{e});
+        EXPECT_EQ(rt->entity_at_point(45, 45, late), e);
+        EXPECT_EQ(rt->count(fresh.types.add<Box>("later")), 0);
+    }
+}
+
 TEST_F(RuntimeTest, QueriesFindKindsOfACategoryAndTheFirstCreated) {
     auto& s = w.scene("s");
     World::place(s, box, 0, 0);
@@ -306,18 +337,33 @@ TEST_F(RuntimeTest, AnimationWrapsAndRunsTheEndHandler) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.animend"), 2);
 }
 
-TEST_F(RuntimeTest, ViewFollowsAndStaysInsideTheScene) {
-    auto& s = w.scene("s", 1000, 600);
+// An entity without camera hooks: the look-ahead points the way it last moved, a leap of more
+// than a view's height leaves it in sight in that very frame, and the view stops at the scene's edges.
+TEST_F(RuntimeTest, ViewKeepsItsEntityInSightInsideTheScene) {
+    auto& s = w.scene("s", 2000, 1200);
     s.follow = "player";
-    World::place(s, player, 500, 300);
+    World::place(s, player, 1000, 600);
     auto& rt = w.start();
-    EXPECT_EQ(rt.view().x, 340);
-    EXPECT_EQ(rt.view().y, 180);
-    rt.first(player)->x = 10;
-    rt.first(player)->y = 590;
+    rt::Entity* e = rt.first(player);
+    const rt::View& v = rt.view();
+    auto in_sight = [&] {
+        const rt::IRect b = e->bbox();
+        return b.left >= v.x && b.right <= v.x + v.width && b.top >= v.y && b.bottom <= v.y + v.height;
+    };
+    EXPECT_TRUE(in_sight());
+    EXPECT_GT(v.x + v.width / 2.0, e->x);
+    e->hspeed = -3;
+    w.frames(100);
+    e->hspeed = 0;
+    EXPECT_LT(v.x + v.width / 2.0, e->x);
+    e->y += 2 * v.height;
     w.frame();
-    EXPECT_EQ(rt.view().x, 0);
-    EXPECT_EQ(rt.view().y, 360);
+    EXPECT_TRUE(in_sight());
+    e->x = 10;
+    e->y = 1190;
+    w.frames(200);
+    EXPECT_EQ(v.x, 0);
+    EXPECT_EQ(v.y, 1200 - v.height);
 }
 
 // Asks for a scene operation in its step, then keeps going.
@@ -422,6 +468,54 @@ TEST_F(SceneOps, TheKeeperOutlivesARestartOnlyAndIsNeverDoubled) {
     asking()->ask = [](rt::Runtime& r) { r.end_game(); };
     w.frame();
     EXPECT_TRUE(rt.ended());
+}
+
+// An entity whose freed memory is overwritten with ones, as a reused allocation would be: a read
+// of its flags after it was freed sees it alive instead of passing by chance.
+struct Doomed : rt::Entity {
+    bool doom = false;  // moves and destroys itself in its next step
+    void on_create() override { set_sprite(runtime().sprites().id("box16")); }
+    void on_step() override {
+        if (!doom) return;
+        x += 1;
+        destroy();
+    }
+    static void operator delete(void* p, std::size_t size) {
+        std::memset(p, 1, size);
+        ::operator delete(p, size);
+    }
+};
+
+TEST_F(SceneOps, AFreedEntityIsNeverReadAgain) {
+    const rt::TypeId doomed = w.types.add<Doomed>("doomed");
+    World::place(w.scenes[1], doomed, 200, 200);  // only in "second"
+    struct Case {
+        const char* how;
+        std::function<void(rt::Runtime&, Doomed&)> end;
+        int left;  // doomed entities afterwards, all new ones
+    };
+    const std::vector<Case> cases{
+        {"destroyed in its own step", [](rt::Runtime&, Doomed& d) { d.doom = true; }, 0},
+        {"moved and destroyed between frames", [](rt::Runtime&, Doomed& d) { d.x = 210; d.destroy(); }, 0},
+        {"left behind by a change of scene", [](rt::Runtime& r, Doomed&) { r.goto_scene("third"); }, 0},
+        {"made anew by a restart", [](rt::Runtime& r, Doomed&) { r.restart_scene(); }, 1},
+        {"left behind by a restart of the game", [](rt::Runtime& r, Doomed&) { r.restart_game(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto& rt = w.start(1);
+        auto* d = static_cast<Doomed*>(rt.first(doomed));
+        ASSERT_NE(d, nullptr);
+        const rt::EntityId old = d->id();
+        c.end(rt, *d);
+        w.frames(2);
+        EXPECT_EQ(rt.find(old), nullptr);
+        EXPECT_EQ(rt.count(doomed), c.left);
+        const auto left = rt.all(doomed);
+        ASSERT_EQ(left.size(), static_cast<size_t>(c.left));
+        for (const rt::Entity* e : left) EXPECT_NE(e->id(), old);
+        EXPECT_EQ(rt.entity_at_point(208, 208, doomed) != nullptr, c.left > 0);
+    }
 }
 
 TEST_F(RuntimeTest, DeactivatedEntitiesRunNothingAndAreInvisibleToQueries) {

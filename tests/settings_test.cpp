@@ -2,6 +2,7 @@
 // its default.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -36,6 +37,39 @@ TEST(Settings, GoodValuesAreTakenAndBadOnesReportedWithTheirDefault) {
         EXPECT_NE(warnings[i].find(expected[i]), std::string::npos) << warnings[i];
     }
     std::remove(path.c_str());
+}
+
+TEST(Settings, AFileThatIsNoSettingsFileIsReportedOnceAndGivesTheDefaults) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / ("settings_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder.ini");
+    const std::string good = "privacy_url = https://example.org/p\n";
+    std::string bad_lines;  // each one alone would be a warning of its own
+    for (int i = 0; i < 100000; ++i) bad_lines += "not a setting\n";
+    std::string many_faults;
+    for (int i = 0; i < 20; ++i) many_faults += "colour" + std::to_string(i) + " = blue\n";
+    const struct {
+        const char* name;
+        std::string text;  // none: the path is the folder
+        const char* why;
+    } cases[] = {
+        {"large.ini", good + bad_lines, "larger than 64 KB"},
+        {"padded.ini", good + "#" + std::string(70 * 1024, ' ') + "\n", "larger than 64 KB"},
+        {"image.ini", good + std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not text"},
+        {"faults.ini", good + many_faults, "more than 16 lines are not settings"},
+        {"folder.ini", "", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir / c.name).string();
+        if (!c.text.empty()) std::ofstream(path, std::ios::binary) << c.text;
+        std::vector<std::string> warnings;
+        const game::Settings s = game::load_settings(path, warnings);
+        EXPECT_EQ(s.privacy_url, game::Settings{}.privacy_url) << c.name;
+        ASSERT_EQ(warnings.size(), 1u) << c.name;
+        EXPECT_NE(warnings[0].find(path + ": not a settings file (" + c.why + "); using the defaults"), std::string::npos)
+            << warnings[0];
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Settings, AMissingFileGivesTheDefaults) {

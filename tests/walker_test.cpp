@@ -12,6 +12,7 @@
 #include "core/bumpable.hpp"
 #include "enemies/walker.hpp"
 #include "fixture.hpp"
+#include "game_stage.hpp"
 #include "heroes/player.hpp"
 
 namespace {
@@ -33,39 +34,20 @@ constexpr int ground_y = 400;             // the top row of the ground
 constexpr double feet = ground_y - 1;     // a standing walker's position: its mask's last row
 constexpr int room_height = 1000;
 
-// The real game on the built assets, playing one room made in code at a time.
-struct WalkerStage : ::testing::Test {
-    rt::sdl::HeadlessPlatform platform;
-    game::Game game{platform, GAME_ASSET_DIR, 1};
-
-    WalkerStage() {
-        rt().types().add<TestBlock>("test_block", {"block"});
-        rt().types().add<TestShot>("test_shot", {"bullet"});
+// The game's stage with a stand-in block and shot, and rooms as wide as a walker needs.
+struct WalkerStage : test::GameStage {
+    void add_types(rt::TypeRegistry& types) override {
+        types.add<TestBlock>("test_block", {"block"});
+        types.add<TestShot>("test_shot", {"bullet"});
     }
-
-    rt::Runtime& rt() { return game.runtime(); }
 
     // An empty room; `ground` lays solid ground at ground_y across its whole width.
     void room(bool ground = true, bool hd = false, int w = 3000, int h = room_height) {
-        test::start_room(rt(), test::room_data(rt(), w, h, hd, ground, ground_y));
-        platform.audio_.calls.clear();
-        game.state().score = 0;
-    }
-    // Terrain or an object with a rectangle of its own, relative to its position.
-    rt::Entity* put(const char* kind, double x, double y, rt::IRect r) {
-        rt::Entity* e = rt().spawn(x, y, kind);
-        e->set_mask_rect(r);
-        return e;
+        GameStage::room({.hd = hd, .ground = ground, .width = w, .height = h});
     }
     Walker* walker(std::string_view type, double x, double y = feet) { return rt().spawn_as<Walker>(x, y, type); }
-    Player* hero(double x, double y = ground_y, double n = 1) {
-        game.state().player = n;
-        return rt().spawn_as<Player>(x, y, "player");
-    }
+    Player* hero(double x, double y = ground_y, double n = 1) { return GameStage::hero(n, x, y); }
     Walker* find(rt::EntityId id) { return static_cast<Walker*>(rt().find(id)); }
-    void frames(int n, std::initializer_list<int> held = {}) {
-        for (int i = 0; i < n; ++i) rt().frame(test::keys(held));
-    }
     // Half the width of a walker's collision shape.
     static double half_width(const rt::Entity& e) { return static_cast<double>(e.bbox().width()) / 2; }
 };
@@ -396,7 +378,7 @@ TEST_F(WalkerStage, TheHeroStompsWalkersForTwoHundredAndShellsForFourHundredAndO
         Player* p = c.from_above ? hero(600, static_cast<double>(w->bbox().top) + 4) : hero(600 + half_width(*w) + 8);
         if (c.from_above) p->vsp = 2;
         frames(2);
-        EXPECT_EQ(game.state().score, c.points);
+        EXPECT_EQ(state().score, c.points);
         EXPECT_EQ(p->hp, c.hp);
         EXPECT_EQ(find(id) == nullptr, c.remains != nullptr);
         if (c.remains) {
@@ -545,7 +527,7 @@ TEST_F(WalkerStage, SquashedRemainsLieTwentyFiveFramesAndFallingOnesGoOnlyOnceFa
     EXPECT_EQ(squashed->y, y);
     frames(1);
     EXPECT_EQ(rt().count("dolny_zgniec_death"), 0);
-    EXPECT_EQ(platform.audio_.plays("sfx_death"), 0);
+    EXPECT_EQ(plays("sfx_death"), 0);
 
     struct Case {
         const char* name;
@@ -562,7 +544,7 @@ TEST_F(WalkerStage, SquashedRemainsLieTwentyFiveFramesAndFallingOnesGoOnlyOnceFa
         SCOPED_TRACE(c.name);
         room(false, false, 3000, c.room_height);
         const rt::EntityId id = rt().spawn(600, c.start, "npc_death")->id();
-        EXPECT_EQ(platform.audio_.plays("sfx_death"), 1);
+        EXPECT_EQ(plays("sfx_death"), 1);
         bool gone = false;
         for (int f = 0; f < 400 && !gone; ++f) {
             const rt::Entity* body = rt().find(id);
@@ -638,7 +620,7 @@ TEST_F(WalkerStage, AShellJumpsInPlaceAtAStepDownRestsOnFlatGroundAndTurnsAfterO
 // Placed walkers are made before the level's start code runs, yet they must wear the look of the
 // scale the level plays at, whichever scale the scene before it had.
 TEST_F(WalkerStage, PlacedWalkersInTheLevelsWearTheirLevelsScaleFromTheFirstFrame) {
-    game::Game& g = game;
+    game::Game& g = game();
     struct Case {
         const char* from;
         const char* level;
@@ -668,7 +650,7 @@ TEST_F(WalkerStage, TheTestLevelsHoldEveryKindAndTheGalleryEveryTypeOnItsOwnStag
     };
     for (const char* level : {"Level1_1", "hd_level"}) {
         SCOPED_TRACE(level);
-        game.start(level);
+        start(level);
         std::vector<bool> kinds(5, false);
         int shells = 0, paths = 0;
         for (const rt::Entity* e : rt().all(rt().types().id("npc"))) {
@@ -683,7 +665,7 @@ TEST_F(WalkerStage, TheTestLevelsHoldEveryKindAndTheGalleryEveryTypeOnItsOwnStag
         EXPECT_GE(paths, 1);
     }
 
-    game.start("enemy_gallery");
+    start("enemy_gallery");
     struct Placed {
         rt::EntityId id;
         double x, y;

@@ -19,6 +19,9 @@
 
 #include "../runtime.hpp"
 #include "sdl_canvas.hpp"
+#ifdef __EMSCRIPTEN__
+#include "web.hpp"
+#endif
 
 namespace rt::sdl {
 
@@ -81,11 +84,26 @@ public:
         }
     }
     ~MixerAudio() override {
-        if (ok_) Mix_HaltChannel(-1);
+        if (ok_) {
+            Mix_HaltChannel(-1);
+            Mix_HaltMusic();
+        }
         for (auto& [n, c] : chunks_) Mix_FreeChunk(c);
+        for (auto& [n, m] : music_) Mix_FreeMusic(m);
     }
     bool load(const std::string& name, const std::string& path, std::string& error) override {
         if (!ok_) return true;  // no sound device: the game plays on silently
+        if (is_music(name)) {
+            // Music streams from its file while it plays: nothing is decoded ahead.
+            Mix_Music* m = Mix_LoadMUS(path.c_str());
+            if (!m) {
+                error = path + ": cannot be read as music (" + Mix_GetError() + ")";
+                return false;
+            }
+            if (auto it = music_.find(name); it != music_.end()) Mix_FreeMusic(it->second);
+            music_[name] = m;
+            return true;
+        }
         Mix_Chunk* c = Mix_LoadWAV(path.c_str());
         if (!c) {
             error = path + ": cannot be read as a sound (" + Mix_GetError() + ")";
@@ -97,6 +115,11 @@ public:
     }
     void play(const std::string& name, int priority, bool loop) override {
         if (!ok_) return;
+        if (auto m = music_.find(name); m != music_.end()) {
+            // One piece at a time, as the scenes use it.
+            if (Mix_PlayMusic(m->second, loop ? -1 : 0) == 0) playing_music_ = name;
+            return;
+        }
         auto it = chunks_.find(name);
         if (it == chunks_.end()) return;
         int ch = -1;
@@ -114,14 +137,24 @@ public:
     }
     void stop(const std::string& name) override {
         if (!ok_) return;
+        if (name == playing_music_) {
+            Mix_HaltMusic();
+            playing_music_.clear();
+        }
         for (int i = 0; i < channels; ++i)
             if (owners_[static_cast<size_t>(i)].name == name && Mix_Playing(i)) Mix_HaltChannel(i);
     }
     void stop_all() override {
-        if (ok_) Mix_HaltChannel(-1);
+        if (!ok_) return;
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        playing_music_.clear();
     }
     void set_master_gain(double gain) override {
-        if (ok_) Mix_MasterVolume(static_cast<int>(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME + 0.5));
+        if (!ok_) return;
+        const int volume = static_cast<int>(std::clamp(gain, 0.0, 1.0) * MIX_MAX_VOLUME + 0.5);
+        Mix_MasterVolume(volume);
+        Mix_VolumeMusic(volume);  // the master volume leaves music alone
     }
 
 private:
@@ -130,15 +163,24 @@ private:
         std::string name;
         int priority = 0;
     };
+    static bool is_music(const std::string& name) { return name.rfind("snd_", 0) == 0; }
+
     bool ok_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_map<std::string, Mix_Music*> music_;
+    std::string playing_music_;
     std::array<Owner, channels> owners_;
 };
 
 class SdlBrowser : public Browser {
 public:
     void open_url(const std::string& url) override {
-        if (is_web_address(url)) SDL_OpenURL(url.c_str());
+        if (!is_web_address(url)) return;
+#ifdef __EMSCRIPTEN__
+        web::open_in_new_tab(url);
+#else
+        SDL_OpenURL(url.c_str());
+#endif
     }
 };
 
@@ -152,6 +194,9 @@ std::string executable_dir() {
 }
 
 // --- desktop -------------------------------------------------------------------------------------
+
+// The sounds' format, as tools/synth renders them.
+constexpr int sound_rate = 22050;
 
 // Stands stderr aside for as long as it lives.
 class QuietStderr {
@@ -198,6 +243,8 @@ struct DesktopPlatform::Impl {
     std::bitset<key::count> keys_down_seen;
     std::array<std::bitset<pad::button_count>, pad::slots> pad_down_seen{};
     std::vector<RawInput::Pointer> pointers_down_seen;
+    DoubleTaps taps;
+    std::vector<int> double_tapped;  // pointers that went down as double taps since the last poll
     bool enter_swallowed = false;
     Uint64 last = 0;
     double carry = 0;
@@ -218,6 +265,23 @@ struct DesktopPlatform::Impl {
                 return;
             }
         SDL_GameControllerClose(c);  // a fifth pad has no slot
+    }
+    // Window coordinates (a mouse's) to the renderer's pixels, which the game's window size is
+    // given in: they differ on a high-density display.
+    void to_drawable(int& x, int& y) const {
+        int ww = 0, wh = 0, ow = 0, oh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        if (SDL_GetRendererOutputSize(renderer, &ow, &oh) != 0 || ww <= 0 || wh <= 0) return;
+        x = static_cast<int>(static_cast<long long>(x) * ow / ww);
+        y = static_cast<int>(static_cast<long long>(y) * oh / wh);
+    }
+    // What the window's events say about its focus and about closing.
+    void note_window_event(const SDL_Event& ev) {
+        if (ev.type == SDL_QUIT) quit_pending = true;
+        if (ev.type == SDL_APP_DIDENTERFOREGROUND) focused = true;
+        if (ev.type == SDL_WINDOWEVENT &&
+            (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED))
+            focused = true;
     }
     void remove_pad(SDL_JoystickID id) {
         for (auto*& slot : pads)
@@ -247,20 +311,28 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
     if (!impl_->renderer) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
 
+    // Muted, the game opens no sound device at all: the game's own sound switch works on the
+    // master gain, and a gain the game did not set would leave the switch showing the wrong state.
     bool sound = false;
-    {
+    if (!o.mute) {
         // The system's audio libraries print their own trail of errors when there is no sound
         // device; the player gets one line from us instead.
         const QuietStderr quiet;
-        sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+        // The rate and layout the sounds are rendered in at build time, so none is converted at
+        // start; the system's audio layer converts the mixed stream as it plays.
+        sound = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(sound_rate, AUDIO_S16SYS, 1, 512) == 0;
     }
-    if (!sound) std::fprintf(stderr, "no sound device (%s): the game plays silently\n", SDL_GetError());
+    if (!sound && !o.mute) std::fprintf(stderr, "no sound device (%s): the game plays silently\n", SDL_GetError());
     impl_->mixer_open = sound;
     impl_->audio = std::make_unique<MixerAudio>(sound);
-    if (o.mute) impl_->audio->set_master_gain(0);
 
     if (char* pref = SDL_GetPrefPath(o.organisation.c_str(), o.application.c_str())) {
+#ifdef __EMSCRIPTEN__
+        impl_->storage = web::make_storage(pref);
+        web::storage_check(*impl_->storage);
+#else
         impl_->storage = std::make_unique<IniStorage>(pref);
+#endif
         SDL_free(pref);
     } else {
         std::fprintf(stderr, "no per-user data folder (%s): progress is kept for this session only\n", SDL_GetError());
@@ -273,6 +345,9 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& o) : impl_(std::make_uniq
     else if (platform == "iOS") impl_->device_class = 2;
     else if (platform == "Windows") impl_->device_class = 5;
     else if (platform == "Mac OS X") impl_->device_class = 6;
+#ifdef __EMSCRIPTEN__
+    else if (platform == "Emscripten") impl_->device_class = web::device_class();
+#endif
     else impl_->device_class = 7;
 
     for (int i = 0; i < SDL_NumJoysticks(); ++i) impl_->add_pad(i);
@@ -298,15 +373,16 @@ Ads& DesktopPlatform::ads() { return impl_->ads; }
 std::optional<Image> DesktopPlatform::load_image(const std::string& path, std::string& error) { return load_png(path, error); }
 int DesktopPlatform::device_class() const { return impl_->device_class; }
 
+// In the renderer's pixels, as the frame is letterboxed into them (see present).
 int DesktopPlatform::window_width() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(impl_->window, &w, &h);
+    if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0) SDL_GetWindowSize(impl_->window, &w, &h);
     return w;
 }
 
 int DesktopPlatform::window_height() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(impl_->window, &w, &h);
+    if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0) SDL_GetWindowSize(impl_->window, &w, &h);
     return h;
 }
 
@@ -314,16 +390,30 @@ bool DesktopPlatform::focused() const { return impl_->focused; }
 
 void DesktopPlatform::idle_until_focused() {
     SDL_Event ev;
+#ifdef __EMSCRIPTEN__
+    while (!impl_->focused && !impl_->quit_pending && SDL_PollEvent(&ev)) impl_->note_window_event(ev);
+    if (!impl_->focused) return;
+#else
     while (!impl_->focused && !impl_->quit_pending && SDL_WaitEvent(&ev)) {
-        if (ev.type == SDL_QUIT) impl_->quit_pending = true;
-        if (ev.type == SDL_APP_DIDENTERFOREGROUND) impl_->focused = true;
-        if (ev.type == SDL_WINDOWEVENT &&
-            (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev.window.event == SDL_WINDOWEVENT_RESTORED))
-            impl_->focused = true;
+        impl_->note_window_event(ev);
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_EXPOSED) present();
     }
+#endif
     impl_->last = SDL_GetPerformanceCounter();
     impl_->carry = 0;
+}
+
+void DesktopPlatform::run(const std::function<void()>& frame, const std::function<bool()>& done) {
+#ifdef __EMSCRIPTEN__
+    web::run_frames(
+        [this, frame] {
+            if (!impl_->focused) idle_until_focused();
+            if (impl_->focused) frame();
+        },
+        done);
+#else
+    while (!done()) frame();
+#endif
 }
 
 RawInput DesktopPlatform::poll_input() {
@@ -336,8 +426,12 @@ RawInput DesktopPlatform::poll_input() {
         case SDL_KEYDOWN:
             if (ev.key.keysym.scancode == SDL_SCANCODE_RETURN && (ev.key.keysym.mod & KMOD_ALT)) {
                 if (!ev.key.repeat) {
+#ifdef __EMSCRIPTEN__
+                    web::toggle_fullscreen();  // the page's, as its button does
+#else
                     const bool full = SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
                     SDL_SetWindowFullscreen(impl_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+#endif
                 }
                 impl_->enter_swallowed = true;  // Alt+Enter is not the game's enter
             } else if (!ev.key.repeat) {
@@ -357,8 +451,12 @@ RawInput DesktopPlatform::poll_input() {
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
-            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                impl_->pointers_down_seen.push_back({-1, ev.button.x, ev.button.y});
+            if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID) {
+                RawInput::Pointer p{-1, ev.button.x, ev.button.y};
+                impl_->to_drawable(p.x, p.y);
+                impl_->pointers_down_seen.push_back(p);
+                if (impl_->taps.press(ev.button.timestamp, p.x, p.y)) impl_->double_tapped.push_back(-1);
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED: impl_->add_pad(ev.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: impl_->remove_pad(ev.cdevice.which); break;
@@ -369,7 +467,10 @@ RawInput DesktopPlatform::poll_input() {
             p.x = static_cast<int>(ev.tfinger.x * window_width());
             p.y = static_cast<int>(ev.tfinger.y * window_height());
             impl_->fingers[ev.tfinger.fingerId] = p;
-            if (ev.type == SDL_FINGERDOWN) impl_->pointers_down_seen.push_back(p);
+            if (ev.type == SDL_FINGERDOWN) {
+                impl_->pointers_down_seen.push_back(p);
+                if (impl_->taps.press(ev.tfinger.timestamp, p.x, p.y)) impl_->double_tapped.push_back(p.id);
+            }
             break;
         }
         case SDL_FINGERUP: impl_->fingers.erase(ev.tfinger.fingerId); break;
@@ -395,6 +496,10 @@ RawInput DesktopPlatform::poll_input() {
             const int k = key_code(static_cast<SDL_Scancode>(sc));
             if (k >= 0) in.keys.set(static_cast<size_t>(k));
         }
+#ifdef __EMSCRIPTEN__
+    // The browser's back gesture is the page's Escape.
+    if (web::take_back_presses() > 0) impl_->keys_down_seen.set(key::escape);
+#endif
     // A key down event counts even if the key is up again by now; Alt+Enter's enter never does.
     in.keys |= impl_->keys_down_seen;
     impl_->keys_down_seen.reset();
@@ -425,7 +530,10 @@ RawInput DesktopPlatform::poll_input() {
     for (auto& seen : impl_->pad_down_seen) seen.reset();
 
     int mx = 0, my = 0;
-    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON_LMASK) in.pointers.push_back({-1, mx, my});
+    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON_LMASK) {
+        impl_->to_drawable(mx, my);
+        in.pointers.push_back({-1, mx, my});
+    }
     for (const auto& [id, p] : impl_->fingers) in.pointers.push_back(p);
     // A pointer that went down and up again since the last poll: held for this one frame where it
     // went down.
@@ -433,11 +541,33 @@ RawInput DesktopPlatform::poll_input() {
         if (std::none_of(in.pointers.begin(), in.pointers.end(), [&](const RawInput::Pointer& q) { return q.id == p.id; }))
             in.pointers.push_back(p);
     impl_->pointers_down_seen.clear();
+    for (auto& p : in.pointers)
+        p.double_tap = std::find(impl_->double_tapped.begin(), impl_->double_tapped.end(), p.id) != impl_->double_tapped.end();
+    impl_->double_tapped.clear();
     return in;
+}
+
+void DesktopPlatform::set_double_tap_detection(bool on) { impl_->taps.set_on(on); }
+
+void DesktopPlatform::set_drawing_surface(bool on) {
+#ifdef __EMSCRIPTEN__
+    // The page scales the canvas itself and keeps it crisp only for a picture drawn at the view's
+    // size, so in a browser every frame is drawn through the view-sized surface.
+    (void)on;
+#else
+    impl_->canvas->set_surface(on);
+#endif
 }
 
 void DesktopPlatform::present() {
     SDL_Renderer* r = impl_->renderer;
+    if (impl_->canvas->direct()) {
+        // The frame is in the window already. A window's old frame cannot be shown again, so with
+        // no new one this only gives the time back.
+        if (impl_->canvas->take_new_frame()) SDL_RenderPresent(r);
+        else SDL_Delay(1);
+        return;
+    }
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
@@ -483,10 +613,11 @@ struct HeadlessPlatform::Impl {
 };
 
 HeadlessPlatform::HeadlessPlatform(const HeadlessOptions& options) : options_(options), impl_(std::make_unique<Impl>()) {
-    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ABGR8888);
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
     impl_->renderer = impl_->surface ? SDL_CreateSoftwareRenderer(impl_->surface) : nullptr;
     if (!impl_->renderer) throw std::runtime_error(std::string("cannot draw off screen: ") + SDL_GetError());
     impl_->canvas = std::make_unique<SdlCanvas>(impl_->renderer, true);
+    audio_.keep_calls = options_.keep_sound_calls;
     if (options_.storage_folder.empty()) storage_ = std::make_unique<MemoryStorage>();
     else storage_ = std::make_unique<IniStorage>(options_.storage_folder);
 }
@@ -498,6 +629,21 @@ HeadlessPlatform::~HeadlessPlatform() {
 }
 
 Canvas& HeadlessPlatform::canvas() { return *impl_->canvas; }
+
+RawInput HeadlessPlatform::poll_input() {
+    constexpr long long frame_ms = 1000 / 60;
+    RawInput in = next_input;
+    const long long now = polls_++ * frame_ms;
+    for (auto& p : in.pointers) {
+        const bool was_down = std::any_of(last_polled_.pointers.begin(), last_polled_.pointers.end(),
+                                          [&](const RawInput::Pointer& q) { return q.id == p.id; });
+        p.double_tap = !was_down && taps_.press(now, p.x, p.y);
+    }
+    last_polled_ = in;
+    return in;
+}
+
+void HeadlessPlatform::set_drawing(bool on) { impl_->canvas->set_drawing(on); }
 
 std::optional<Image> HeadlessPlatform::load_image(const std::string& path, std::string& error) { return load_png(path, error); }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "../input.hpp"
+
 namespace rt::sdl {
 
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, bool uses_target_texture)
@@ -30,10 +32,22 @@ void SdlCanvas::update_texture(int texture, const Image& image) {
     SDL_UpdateTexture(textures_[static_cast<size_t>(texture)], nullptr, image.rgba.data(), image.width * 4);
 }
 
+// The software renderer blits fast between ARGB8888 surfaces; other formats take a slow path.
+constexpr Uint32 target_format = SDL_PIXELFORMAT_ARGB8888;
+
 void SdlCanvas::begin_frame(int view_width, int view_height, Color clear) {
+    if (!drawing_) {
+        view_w_ = view_width;
+        view_h_ = view_height;
+        return;
+    }
+    if (direct_) {
+        begin_direct_frame(view_width, view_height, clear);
+        return;
+    }
     if (uses_target_ && (!target_ || view_width != view_w_ || view_height != view_h_)) {
         if (target_) SDL_DestroyTexture(target_);
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, view_width, view_height);
+        target_ = SDL_CreateTexture(renderer_, target_format, SDL_TEXTUREACCESS_TARGET, view_width, view_height);
     }
     view_w_ = view_width;
     view_h_ = view_height;
@@ -43,9 +57,33 @@ void SdlCanvas::begin_frame(int view_width, int view_height, Color clear) {
     SDL_RenderClear(renderer_);
 }
 
+// The whole window is cleared to black; the view's place in it, found by the same letterbox the
+// input uses, is cleared to the scene's colour and drawn into at the letterbox's scale.
+void SdlCanvas::begin_direct_frame(int view_width, int view_height, Color clear) {
+    view_w_ = view_width;
+    view_h_ = view_height;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    const Letterbox lb = Letterbox::fit(ow, oh, view_width, view_height);
+    const float scale = static_cast<float>(lb.scale);
+    SDL_RenderSetScale(renderer_, scale, scale);
+    // The viewport is given before scaling.
+    const SDL_Rect place{static_cast<int>(std::lround(lb.offset_x / lb.scale)), static_cast<int>(std::lround(lb.offset_y / lb.scale)),
+                         view_width, view_height};
+    SDL_RenderSetViewport(renderer_, &place);
+    fill_rect({0, 0, static_cast<double>(view_width), static_cast<double>(view_height)}, clear, 1);
+    new_frame_ = true;
+}
+
 void SdlCanvas::draw_texture(int texture, const IRect& src, const FRect& dst, double angle, double center_x,
                              double center_y, bool flip_x, bool flip_y, Color tint, double alpha) {
-    if (texture < 0 || texture >= static_cast<int>(textures_.size()) || alpha <= 0) return;
+    if (!drawing_ || texture < 0 || texture >= static_cast<int>(textures_.size()) || alpha <= 0) return;
     SDL_Texture* t = textures_[static_cast<size_t>(texture)];
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5));
@@ -59,7 +97,7 @@ void SdlCanvas::draw_texture(int texture, const IRect& src, const FRect& dst, do
 }
 
 void SdlCanvas::fill_rect(const FRect& dst, Color color, double alpha) {
-    if (alpha <= 0) return;
+    if (!drawing_ || alpha <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_, alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, static_cast<Uint8>(std::clamp(alpha, 0.0, 1.0) * 255 + 0.5));
     const SDL_FRect r{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w), static_cast<float>(dst.h)};
@@ -67,23 +105,34 @@ void SdlCanvas::fill_rect(const FRect& dst, Color color, double alpha) {
 }
 
 void SdlCanvas::end_frame() {
-    if (uses_target_) SDL_SetRenderTarget(renderer_, nullptr);
+    if (drawing_ && uses_target_ && !direct_) SDL_SetRenderTarget(renderer_, nullptr);
 }
 
 bool SdlCanvas::save_png(const std::string& path, std::string& error) {
-    if (uses_target_) SDL_SetRenderTarget(renderer_, target_);
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, view_w_, view_h_, 32, SDL_PIXELFORMAT_ABGR8888);
-    bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) == 0;
+    // Drawn straight into the window, the picture is the view as the window shows it, scaled.
+    SDL_Rect area{0, 0, view_w_, view_h_};
+    if (direct_) {
+        SDL_RenderSetViewport(renderer_, nullptr);
+        SDL_RenderSetScale(renderer_, 1, 1);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        const Letterbox lb = Letterbox::fit(ow, oh, view_w_, view_h_);
+        area = {lb.offset_x, lb.offset_y, static_cast<int>(view_w_ * lb.scale), static_cast<int>(view_h_ * lb.scale)};
+    } else if (uses_target_) {
+        SDL_SetRenderTarget(renderer_, target_);
+    }
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ABGR8888);
+    bool ok = shot && SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) == 0;
     if (ok) {
         // The picture is opaque whatever the blending left in the alpha channel.
         auto* px = static_cast<Uint8*>(shot->pixels);
-        for (int y = 0; y < view_h_; ++y)
-            for (int x = 0; x < view_w_; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
+        for (int y = 0; y < area.h; ++y)
+            for (int x = 0; x < area.w; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
         ok = IMG_SavePNG(shot, path.c_str()) == 0;
     }
     if (!ok) error = path + ": cannot write the screenshot (" + SDL_GetError() + ")";
     if (shot) SDL_FreeSurface(shot);
-    if (uses_target_) SDL_SetRenderTarget(renderer_, nullptr);
+    if (uses_target_ && !direct_) SDL_SetRenderTarget(renderer_, nullptr);
     return ok;
 }
 
