@@ -1,5 +1,7 @@
 #include "entity.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "runtime.hpp"
@@ -47,10 +49,11 @@ void Entity::move_towards(double tx, double ty, double speed) {
 void Entity::set_sprite(SpriteId s) {
     if (s == sprite_) return;
     sprite_ = s;
+    if (rt_) rt_->note(*this, Runtime::has_sprite, s != no_sprite);
     if (mask_ == no_sprite && !has_own_rect_) moved();
 }
 
-void Entity::set_sprite(const std::string& name) { set_sprite(rt_->sprites().id(name)); }
+void Entity::set_sprite(std::string_view name) { set_sprite(rt_->sprites().id(name)); }
 
 void Entity::set_mask(SpriteId s) {
     mask_ = s;
@@ -58,11 +61,14 @@ void Entity::set_mask(SpriteId s) {
     moved();
 }
 
-void Entity::set_mask(const std::string& name) { set_mask(rt_->sprites().id(name)); }
+void Entity::set_mask(std::string_view name) { set_mask(rt_->sprites().id(name)); }
 
 void Entity::set_mask_rect(IRect r) {
     has_own_rect_ = true;
-    own_rect_ = r;
+    auto small = [](long long v) {
+        return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    };
+    own_rect_ = {small(r.left), small(r.top), small(r.right), small(r.bottom)};
     moved();
 }
 
@@ -77,6 +83,7 @@ void Entity::draw_self() {
 
 void Entity::set_timer(int id, int frames) {
     timers_.at(static_cast<size_t>(id)) = frames > 0 ? rt_->frame_number() + frames : -1;
+    if (frames > 0) rt_->note(*this, Runtime::has_timers, true);
 }
 
 int Entity::timer(int id) const {
@@ -86,6 +93,7 @@ int Entity::timer(int id) const {
 
 void Entity::start_path(const Path* path, double speed, PathEnd end, bool relative) {
     path_ = path;
+    if (rt_ && path) rt_->note(*this, Runtime::has_path, true);
     path_speed = speed;
     path_end_ = end;
     path_position = speed < 0 && path ? path->length() : 0;
@@ -99,6 +107,7 @@ void Entity::start_path(const Path* path, double speed, PathEnd end, bool relati
 
 void Entity::start_timeline(const Timeline* timeline, bool loop) {
     timeline_ = timeline;
+    if (rt_ && timeline) rt_->note(*this, Runtime::has_timeline, true);
     timeline_loop_ = loop;
     timeline_position_ = 0;
 }
@@ -113,7 +122,7 @@ bool Entity::is(std::string_view name) const { return is(rt_->types().id(name));
 
 IRect Entity::bbox_at(double px, double py) const {
     const long long fx = static_cast<long long>(std::floor(px)), fy = static_cast<long long>(std::floor(py));
-    if (has_own_rect_) return own_rect_.moved(fx, fy);
+    if (has_own_rect_) return IRect{own_rect_.left, own_rect_.top, own_rect_.right, own_rect_.bottom}.moved(fx, fy);
     const SpriteId m = mask();
     if (m == no_sprite) return {};
     const Sprite& s = rt_->sprites().get(m);

@@ -27,7 +27,7 @@ public:
     // Off: frames are not drawn at all (headless runs that show no picture); textures are still
     // made, so drawing can be switched on for the frame that is saved.
     void set_drawing(bool on) { drawing_ = on; }
-    bool drawing() const { return drawing_; }
+    bool drawing() const override { return drawing_; }
 
     SDL_Texture* target() const { return target_; }
     int view_width() const { return view_w_; }
