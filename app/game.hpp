@@ -2,9 +2,12 @@
 // The game on top of the runtime: its entity types, its assets, the game state and the scene
 // start codes. One Game lives for the whole run. Only the command line and the tests use it; the
 // entity types reach the game through the host interface of the core.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../runtime/assets.hpp"
@@ -29,8 +32,10 @@ inline constexpr const char* level_low = "level_low";
 class Game : public GameHost {
 public:
     // Loads every asset and the scene order from `asset_dir`. Throws StartupError with a message naming each
-    // file and fault.
-    Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed);
+    // file and fault. `phase_done`, when given, hears the end of each start-up phase ("sprites",
+    // "sounds", "scene order"), for whoever times them.
+    Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed,
+         const std::function<void(const char* phase)>& phase_done = {});
     ~Game() override;
 
     rt::Runtime& runtime() { return *runtime_; }
@@ -76,6 +81,7 @@ private:
     std::string scene_dir_;
     std::vector<std::string> scene_names_;
     std::vector<std::string> outside_order_;  // the manifest's scenes that no "next scene" enters
+    std::optional<std::pair<int, rt::SceneData>> read_ahead_;  // what start_code_of() read
 };
 
 // Every entity type of the game, one line each (entity_types.cpp).

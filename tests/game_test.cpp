@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -215,6 +216,20 @@ TEST(CommandLine, AWrongValueIsExplainedWithCode2) {
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
+}
+
+// With a window the game stops by itself after --frames, and --timings tells each start-up phase
+// and the memory at exit, for tools that measure the real program.
+TEST(CommandLine, AWindowStopsAfterItsFramesAndTellsItsTimings) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("XDG_DATA_HOME", testing::TempDir().c_str(), 1);  // keep the per-user folder out of the home
+    const ProgramRun r = run("--scene Level1_1 --frames 5 --timings");
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const char* phase : {"platform", "sprites", "sounds", "scene order", "first scene", "first frame presented"})
+        EXPECT_NE(r.out.find(std::string("timings: ") + phase + " "), std::string::npos) << phase << "\n" << r.out;
+#if defined(__linux__)
+    EXPECT_NE(r.out.find("timings: resident memory at exit "), std::string::npos) << r.out;
+#endif
 }
 
 // A high-resolution level started on its own plays the large hero it is made for, not a tiny

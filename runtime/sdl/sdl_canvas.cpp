@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "../input.hpp"
 
@@ -142,8 +141,12 @@ std::optional<Image> load_png(const std::string& path, std::string& error) {
         error = path + ": cannot be read as an image (" + IMG_GetError() + ")";
         return std::nullopt;
     }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(raw);
+    // Most images come out of the decoder in the format wanted already.
+    SDL_Surface* s = raw;
+    if (raw->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(raw);
+    }
     if (!s) {
         error = path + ": cannot be converted (" + std::string(SDL_GetError()) + ")";
         return std::nullopt;
@@ -151,10 +154,13 @@ std::optional<Image> load_png(const std::string& path, std::string& error) {
     Image img;
     img.width = s->w;
     img.height = s->h;
-    img.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&img.rgba[static_cast<size_t>(y) * s->w * 4], static_cast<Uint8*>(s->pixels) + y * s->pitch,
-                    static_cast<size_t>(s->w) * 4);
+    // Appended row by row: nothing is cleared first only to be written over.
+    const size_t row = static_cast<size_t>(s->w) * 4;
+    img.rgba.reserve(row * s->h);
+    for (int y = 0; y < s->h; ++y) {
+        const Uint8* from = static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        img.rgba.insert(img.rgba.end(), from, from + row);
+    }
     SDL_FreeSurface(s);
     return img;
 }
