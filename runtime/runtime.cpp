@@ -57,7 +57,7 @@ void Terrain::apply_properties(const Properties& p) {
 
 Runtime::Runtime(TypeRegistry& types, Platform& platform, SpriteBank& sprites, Host& host, std::uint64_t seed)
     : types_(types), platform_(platform), sprites_(sprites), host_(host), rng_(seed), draw_(platform.canvas(), sprites),
-      grid_(std::make_unique<Grid>(1, 1)) {}
+      current_(std::make_shared<const SceneData>()), grid_(std::make_unique<Grid>(1, 1)) {}
 
 Runtime::~Runtime() = default;
 
@@ -115,8 +115,7 @@ void Runtime::load(int number, bool restart) {
     if (number < 0 || number >= scene_count()) throw std::out_of_range("no scene number " + std::to_string(number));
     // Loaded before anything of the scene on show goes, so a bad scene leaves that one standing.
     if (!restart || number != scene_) {
-        SceneData next = loader_(number);
-        current_ = std::move(next);
+        current_ = std::make_shared<const SceneData>(loader_(number));
     }
     std::vector<Entity*> survivors;
     for (auto& e : entities_) {
@@ -129,7 +128,7 @@ void Runtime::load(int number, bool restart) {
     if (!restart) input_.clear_virtual_keys();
 
     scene_ = number;
-    const SceneData& s = current_;
+    const SceneData& s = *current_;
     scene_width_ = s.width;
     scene_height_ = s.height;
     grid_ = std::make_unique<Grid>(scene_width_, scene_height_);
@@ -368,6 +367,128 @@ Entity* Runtime::entity_at_point(double x, double y, TypeId type) const {
     return best;
 }
 
+// --- snapshots ---------------------------------------------------------------------------------
+
+// Lists of entities are kept by id, in the order the runtime had them, so the per-type lists and
+// the dirty list run on in the same order. The collision grid is filed again from the cells each
+// entity knows it is filed under; within a cell the order may differ, which no query can tell
+// (each answers with the earliest created entity).
+struct Snapshot::Data {
+    const Runtime* owner = nullptr;
+    std::vector<std::unique_ptr<Entity>> entities;  // creation order, as entities_
+    std::vector<std::vector<EntityId>> by_type;
+    int grid_cols = 1, grid_rows = 1;
+    std::vector<EntityId> dirty;
+    std::vector<std::pair<EntityId, int>> pending;  // and the handler depth
+    Rng rng;
+    Input input;
+    View view;
+    std::shared_ptr<const SceneData> scene;
+    int scene_number = -1, scene_width = 0, scene_height = 0;
+    std::vector<TextureRegion> tileset_images;
+    EntityId next_id = 1;
+    long long frame_number = 0;
+    std::uint32_t stamp = 0;
+    int op = 0, op_scene = -1;
+    bool ended = false;
+    std::unique_ptr<HostState> host;
+};
+
+long long Snapshot::frame_number() const { return data_ ? data_->frame_number : 0; }
+
+Snapshot Runtime::snapshot() const {
+    if (depth_ != 0) throw std::logic_error("a snapshot is taken between frames, not inside a handler");
+    auto d = std::make_shared<Snapshot::Data>();
+    d->owner = this;
+    d->entities.reserve(entities_.size());
+    for (const auto& e : entities_) {
+        const TypeInfo& info = types_.info(e->type_);
+        if (!info.copy) throw std::logic_error("a snapshot cannot copy an entity of the type " + info.name);
+        d->entities.push_back(info.copy(*e));
+    }
+    d->by_type.resize(by_type_.size());
+    for (size_t t = 0; t < by_type_.size(); ++t) {
+        d->by_type[t].reserve(by_type_[t].size());
+        for (const Entity* e : by_type_[t]) d->by_type[t].push_back(e->id_);
+    }
+    d->grid_cols = grid_->cols;
+    d->grid_rows = grid_->rows;
+    for (const Entity* e : dirty_) d->dirty.push_back(e->id_);
+    for (const auto& p : pending_) d->pending.push_back({p.entity->id_, p.depth});
+    d->rng = rng_;
+    d->input = input_;
+    d->view = view_;
+    d->scene = current_;
+    d->scene_number = scene_;
+    d->scene_width = scene_width_;
+    d->scene_height = scene_height_;
+    d->tileset_images = tileset_images_;
+    d->next_id = next_id_;
+    d->frame_number = frame_number_;
+    d->stamp = stamp_;
+    d->op = static_cast<int>(op_);
+    d->op_scene = op_scene_;
+    d->ended = ended_;
+    d->host = host_.save_state();
+    Snapshot out;
+    out.data_ = std::move(d);
+    return out;
+}
+
+void Runtime::restore(const Snapshot& snapshot) {
+    const Snapshot::Data* d = snapshot.data_.get();
+    if (!d || d->owner != this) throw std::logic_error("a snapshot can only be restored into the runtime that took it");
+    if (depth_ != 0) throw std::logic_error("a snapshot is restored between frames, not inside a handler");
+    // The grid's shape follows from the scene's size; a grid of that shape is emptied where the
+    // entities on show are filed, and reused.
+    if (grid_->cols != d->grid_cols || grid_->rows != d->grid_rows) {
+        grid_ = std::make_unique<Grid>(d->scene_width, d->scene_height);
+    } else {
+        for (const auto& e : entities_)
+            if (e->in_grid_)
+                for (long long row = e->grid_cells_.top; row < e->grid_cells_.bottom; ++row)
+                    for (long long col = e->grid_cells_.left; col < e->grid_cells_.right; ++col) grid_->at(col, row).clear();
+    }
+    // The snapshot keeps its own copies, so it can be restored again.
+    entities_.clear();
+    entities_.reserve(d->entities.size());
+    for (const auto& e : d->entities) entities_.push_back(types_.info(e->type_).copy(*e));
+    // Ids to the new copies: a table over the ids in use, which run in creation order.
+    const EntityId first_id = entities_.empty() ? 0 : entities_.front()->id_;
+    std::vector<Entity*>& by_id = restore_table_;
+    by_id.assign(entities_.empty() ? 0 : static_cast<size_t>(entities_.back()->id_ - first_id + 1), nullptr);
+    for (auto& e : entities_) by_id[static_cast<size_t>(e->id_ - first_id)] = e.get();
+    auto at = [&](EntityId id) { return by_id[static_cast<size_t>(id - first_id)]; };
+    by_type_.assign(std::max(d->by_type.size(), static_cast<size_t>(types_.size())), {});
+    for (size_t t = 0; t < d->by_type.size(); ++t) {
+        by_type_[t].reserve(d->by_type[t].size());
+        for (EntityId id : d->by_type[t]) by_type_[t].push_back(at(id));
+    }
+    for (const auto& e : entities_)
+        if (e->in_grid_)
+            for (long long row = e->grid_cells_.top; row < e->grid_cells_.bottom; ++row)
+                for (long long col = e->grid_cells_.left; col < e->grid_cells_.right; ++col) grid_->at(col, row).push_back(e.get());
+    dirty_.clear();
+    for (EntityId id : d->dirty) dirty_.push_back(at(id));
+    pending_.clear();
+    for (const auto& [id, depth] : d->pending) pending_.push_back({at(id), depth});
+    rng_ = d->rng;
+    input_ = d->input;
+    view_ = d->view;
+    current_ = d->scene;
+    scene_ = d->scene_number;
+    scene_width_ = d->scene_width;
+    scene_height_ = d->scene_height;
+    tileset_images_ = d->tileset_images;
+    next_id_ = d->next_id;
+    frame_number_ = d->frame_number;
+    stamp_ = d->stamp;
+    op_ = static_cast<Op>(d->op);
+    op_scene_ = d->op_scene;
+    ended_ = d->ended;
+    host_.restore_state(d->host.get());
+}
+
 // --- the frame ---------------------------------------------------------------------------------
 
 void Runtime::frame(const RawInput& raw) {
@@ -582,7 +703,7 @@ void Runtime::update_view() {
 
 void Runtime::draw_frame() {
     Canvas& canvas = platform_.canvas();
-    const SceneData* s = scene_ >= 0 ? &current_ : nullptr;
+    const SceneData* s = scene_ >= 0 ? current_.get() : nullptr;
     canvas.begin_frame(view_.width, view_.height, s ? s->background : black);
     draw_.set_view(view_.x, view_.y, view_.width, view_.height);
 

@@ -611,6 +611,12 @@ void load_map_properties(const json& doc, const SceneRules& rules, SceneData& sc
             } else {
                 scene.backdrop_parallax = p.value.get<double>();
             }
+        } else if (rules.kept_properties.count(p.name)) {
+            Properties::Value v{p.name, 0, {}};
+            if (p.value.is_number()) v.number = p.value.get<double>();
+            else if (p.value.is_string()) v.text = p.value.get<std::string>();
+            else faults.push_back("map property " + p.name + " must be a number or text");
+            scene.properties.values.push_back(std::move(v));
         } else {
             faults.push_back("unknown map property \"" + p.name + "\"");
         }

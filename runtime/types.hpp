@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct TypeInfo {
     std::string name;
     std::vector<TypeId> parents;
     std::function<std::unique_ptr<Entity>()> make;  // empty for pure categories
+    // A copy of an entity of this type, every field as it is (Runtime::snapshot); empty for a
+    // type that cannot be copied.
+    std::function<std::unique_ptr<Entity>(const Entity&)> copy;
     std::vector<PropertySpec> properties;
     bool sized = false;             // takes its collision rectangle from the placed object's width and height
     std::vector<TypeId> touches;    // categories whose overlap runs on_touch
@@ -63,7 +67,9 @@ public:
 
     template <class T>
     TypeBuilder add(std::string name, std::vector<std::string> parents = {}) {
-        return add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); });
+        TypeBuilder b = add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); });
+        edit(b.id()).copy = copier<T>();
+        return b;
     }
 
     // A type of a family whose types differ only in data: its settings row carries the type's
@@ -71,7 +77,9 @@ public:
     // registry (the families keep theirs in constexpr tables).
     template <class T, class Row>
     TypeBuilder add_row(const Row& row, std::vector<std::string> parents = {}) {
-        return add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); });
+        TypeBuilder b = add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); });
+        edit(b.id()).copy = copier<T>();
+        return b;
     }
 
     TypeInfo& edit(TypeId id) { return types_.at(id); }
@@ -91,6 +99,15 @@ public:
     const std::vector<TypeId>& kinds_of(TypeId ancestor) const { return descendants_.at(ancestor); }
 
 private:
+    // The copy an entity type's own copy constructor makes; none for a type that has none.
+    template <class T>
+    static std::function<std::unique_ptr<Entity>(const Entity&)> copier() {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return [](const Entity& e) -> std::unique_ptr<Entity> { return std::make_unique<T>(static_cast<const T&>(e)); };
+        else
+            return {};
+    }
+
     std::vector<TypeInfo> types_;
     std::vector<std::vector<bool>> kinds_;  // kinds_[t][a]: t is a kind of a
     std::vector<std::vector<TypeId>> descendants_;

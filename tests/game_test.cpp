@@ -174,6 +174,33 @@ TEST(Startup, AMissingAssetStopsTheStartNamingTheFile) {
     fs::remove_all(dir);
 }
 
+// A level waiting for its place in the scene order plays by name, after the listed scenes.
+TEST(Startup, AMapTheOrderDoesNotListJoinsItsEndWhenNamed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("unlisted_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* part : {"scenes", "sprites", "tilesets"})
+        fs::copy(fs::path(GAME_ASSET_DIR) / part, dir / part, fs::copy_options::recursive);
+    std::ofstream(dir / "scenes" / "manifest.json", std::ios::trunc) << R"({"scenes":["title","Level1_1"]})";
+    rt::sdl::HeadlessPlatform platform;
+    game::Game g(platform, dir.string(), 1);
+    const struct {
+        const char* name;
+        bool plays;
+        int count_after;
+    } cases[] = {{"hd_level", true, 3}, {"hd_level", true, 3}, {"title", true, 3}, {"poziom_0", false, 3},
+                 {"../scenes/hd_level", false, 3}, {"", false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(g.add_scene(c.name), c.plays);
+        EXPECT_EQ(g.runtime().scene_count(), c.count_after);
+    }
+    EXPECT_EQ(g.runtime().scene_number("hd_level"), 2);
+    EXPECT_NO_THROW(g.start("hd_level"));
+    EXPECT_EQ(g.runtime().scene_name(), "hd_level");
+    fs::remove_all(dir);
+}
+
 // --- the program itself ---------------------------------------------------------------------------
 
 struct ProgramRun {
