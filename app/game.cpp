@@ -100,6 +100,7 @@ rt::SceneData Game::load_scene(int number) {
     rt::SceneRules rules;
     rules.types = &types_;
     rules.start_codes = {start_code::title, start_code::level_hd, start_code::level_low};
+    rules.kept_properties = {level_property::end_x, level_property::hash, level_property::recipe};
     const std::string& name = scene_names_.at(static_cast<size_t>(number));
     rt::SceneData s = rt::load_scene(name, scene_dir_ + "/" + name + ".tmj", rules);
     // A tileset image that cannot be read would stop the scene half-built: refuse the scene before
@@ -148,6 +149,15 @@ std::vector<std::string> Game::check_scenes() {
         }
     }
     return faults;
+}
+
+bool Game::add_scene(const std::string& name) {
+    if (runtime_->scene_number(name) >= 0) return true;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || !fs::is_regular_file(scene_dir_ + "/" + name + ".tmj"))
+        return false;
+    scene_names_.push_back(name);
+    runtime_->set_scenes(scene_names_, [this](int number) { return load_scene(number); });
+    return true;
 }
 
 Game::~Game() = default;
@@ -215,5 +225,22 @@ void Game::on_game_restart() {
 }
 
 void Game::trace_state(rt::TraceWriter& out) const { state_.trace(out); }
+
+namespace {
+struct SavedGameState : rt::HostState {
+    GameState state;
+};
+} // namespace
+
+std::unique_ptr<rt::HostState> Game::save_state() const {
+    auto saved = std::make_unique<SavedGameState>();
+    saved->state = state_;
+    return saved;
+}
+
+// The runtime gives back only what save_state() gave it.
+void Game::restore_state(const rt::HostState* saved) {
+    if (saved) state_ = static_cast<const SavedGameState*>(saved)->state;
+}
 
 } // namespace game

@@ -113,7 +113,8 @@ int run(const Options& o, game::StartupTimings& timings) {
     timings.phase_done("platform");
     game::Game g(*platform, assets, seed, [&](const char* phase) { timings.phase_done(phase); });
     for (const auto& w : g.warnings()) std::fprintf(stderr, "warning: %s\n", w.c_str());
-    if (!scene.empty() && g.runtime().scene_number(scene) < 0) {
+    // A level the scene order does not list yet plays by name too.
+    if (!scene.empty() && !g.add_scene(scene)) {
         std::string names;
         for (const auto& n : g.scene_names()) names += (names.empty() ? "" : ", ") + n;
         throw UsageError("there is no scene named " + scene + "; the scenes are: " + names);

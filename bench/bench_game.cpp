@@ -1,7 +1,7 @@
 // The real game, headless: frames a second of the test levels with and without drawing, stored
-// replays played as `--replay` plays them, what a frame of play allocates, and the start-up phases
-// one by one (headless, and on the desktop platform over SDL's dummy drivers, where the sounds go
-// through the mixer).
+// replays played as `--replay` plays them, what a frame of play allocates, snapshots and restores,
+// and the start-up phases one by one (headless, and on the desktop platform over SDL's dummy
+// drivers, where the sounds go through the mixer).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -156,6 +156,32 @@ void BM_ReplayLevel1_1(benchmark::State& state) { replay(state, "level1_1_first_
 void BM_ReplayHdLevel(benchmark::State& state) { replay(state, "hd_level_first_half"); }
 BENCHMARK(BM_ReplayLevel1_1)->ArgName("drawing")->Arg(0)->Arg(1);
 BENCHMARK(BM_ReplayHdLevel)->ArgName("drawing")->Arg(0)->Arg(1);
+
+// The level tool's solver takes a snapshot of every state it reaches and restores one before
+// every input pattern it tries: both, mid-level in hd_level and in the longest composed level
+// there is (the scene of the argument, when it is in the asset folder).
+void snapshots(benchmark::State& state, const std::string& scene, bool restore) {
+    rt::sdl::HeadlessPlatform platform;
+    platform.set_drawing(false);
+    game::Game g(platform, GAME_ASSET_DIR, 1);
+    if (!g.add_scene(scene)) {
+        state.SkipWithError((scene + " is not in the asset folder").c_str());
+        return;
+    }
+    g.state().player = 6;
+    g.start(scene);
+    for (long long f = 0; f < 300; ++f) g.runtime().frame(play(f));
+    const rt::Snapshot snap = g.runtime().snapshot();
+    for (auto _ : state) {
+        if (restore) g.runtime().restore(snap);
+        else benchmark::DoNotOptimize(g.runtime().snapshot());
+    }
+    state.counters["entities"] = static_cast<double>(g.runtime().entity_count());
+}
+void BM_Snapshot(benchmark::State& state) { snapshots(state, state.range(0) ? "poziom_25" : "hd_level", false); }
+void BM_Restore(benchmark::State& state) { snapshots(state, state.range(0) ? "poziom_25" : "hd_level", true); }
+BENCHMARK(BM_Snapshot)->ArgName("poziom_25")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Restore)->ArgName("poziom_25")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Start-up, phase by phase, as --timings names them: the platform (on the desktop one, SDL's video
 // and sound on their dummy drivers), the game object's sprites, sounds and scene order, the first

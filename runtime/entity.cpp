@@ -8,7 +8,7 @@
 
 namespace rt {
 
-void Coord::moved() { owner_->moved(); }
+void Coord::moved() { owner()->moved(); }
 
 void Entity::moved() {
     if (rt_) rt_->mark_dirty(*this);

@@ -21,6 +21,7 @@
 // destroy() takes effect when the current handler ends: the rest of the handler still runs, and the
 // entity is gone from queries and later handlers once it returns.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,11 +38,12 @@ class Entity;
 class TraceWriter;
 
 // A position coordinate that tells the collision grid when it changes, so queries always see
-// where every entity is without rescanning the scene.
+// where every entity is without rescanning the scene. It finds its entity by its own distance from
+// it, so the coordinate of a copied entity (a snapshot's) reports to the copy.
 class Coord {
 public:
-    explicit Coord(Entity* owner) : owner_(owner) {}
-    Coord(const Coord&) = delete;
+    explicit Coord(Entity* owner)
+        : offset_(reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner)) {}
     Coord& operator=(const Coord& other) { return *this = other.value_; }
     Coord& operator=(double v) {
         if (v != value_) {
@@ -56,9 +58,13 @@ public:
     double get() const { return value_; }
 
 private:
+    friend class Entity;
+    // Only as part of a whole entity's copy, where it lies as far from the copy as this one from its own.
+    Coord(const Coord&) = default;
+    Entity* owner() { return reinterpret_cast<Entity*>(reinterpret_cast<char*>(this) - offset_); }
     void moved();
     double value_ = 0;
-    Entity* owner_;
+    std::ptrdiff_t offset_;  // bytes from the entity to this coordinate
 };
 
 // A path: points in scene pixels, followed at a speed, reversing at the ends when asked.
@@ -88,7 +94,6 @@ public:
     static constexpr int timer_count = 12;
 
     Entity() = default;
-    Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
     virtual ~Entity() = default;
 
@@ -215,6 +220,13 @@ public:
     // Would my mask placed at (px, py) share a pixel with the other's mask where it stands? Exact
     // shapes count where the art declares them.
     bool shapes_overlap_at(double px, double py, const Entity& other) const;
+
+protected:
+    // Snapshots copy entities whole (TypeRegistry::add registers each type's copy): every field
+    // as it is, the bookkeeping of the collision grid included. An entity therefore keeps no
+    // pointer to another entity (it keeps its EntityId), and its paths and timelines are shared
+    // data that outlive it.
+    Entity(const Entity&) = default;
 
 private:
     void moved();

@@ -124,7 +124,7 @@ void Terrain::apply_properties(const Properties& p) {
 
 Runtime::Runtime(TypeRegistry& types, Platform& platform, SpriteBank& sprites, Host& host, std::uint64_t seed)
     : types_(types), platform_(platform), sprites_(sprites), host_(host), rng_(seed), draw_(platform.canvas(), sprites),
-      grid_(std::make_unique<Grid>()) {
+      current_(std::make_shared<const SceneData>()), grid_(std::make_unique<Grid>()) {
     grid_->reset(1, 1);
 }
 
@@ -184,8 +184,7 @@ void Runtime::load(int number, bool restart) {
     if (number < 0 || number >= scene_count()) throw std::out_of_range("no scene number " + std::to_string(number));
     // Loaded before anything of the scene on show goes, so a bad scene leaves that one standing.
     if (!restart || number != scene_) {
-        SceneData next = loader_(number);
-        current_ = std::move(next);
+        current_ = std::make_shared<const SceneData>(loader_(number));
     }
     std::vector<Entity*> survivors;
     for (auto& e : entities_) {
@@ -199,7 +198,7 @@ void Runtime::load(int number, bool restart) {
     if (!restart) input_.clear_virtual_keys();
 
     scene_ = number;
-    const SceneData& s = current_;
+    const SceneData& s = *current_;
     scene_width_ = s.width;
     scene_height_ = s.height;
     grid_->reset(scene_width_, scene_height_);
@@ -494,6 +493,133 @@ Entity* Runtime::entity_at_point(double x, double y, TypeId type) const {
     return best;
 }
 
+// --- snapshots ---------------------------------------------------------------------------------
+
+// Lists of entities are kept by id, in the order the runtime had them, so the per-type lists run on
+// in the same order. The collision grid is not kept: a restore files every living entity again at
+// its box, which is where the next query would find it anyway (each query answers with the
+// earliest created entity, or only whether there is one, so the order within a cell is not seen).
+struct Snapshot::Data {
+    const Runtime* owner = nullptr;
+    std::vector<std::unique_ptr<Entity>> entities;  // creation order, as entities_
+    std::vector<std::uint32_t> flags;               // each one's slot flags
+    std::vector<std::vector<EntityId>> by_type;
+    std::vector<std::pair<EntityId, int>> pending;  // and the handler depth
+    bool died = false;
+    Rng rng;
+    Input input;
+    View view;
+    std::shared_ptr<const SceneData> scene;
+    int scene_number = -1, scene_width = 0, scene_height = 0;
+    std::vector<TextureRegion> tileset_images;
+    EntityId next_id = 1;
+    long long frame_number = 0;
+    int op = 0, op_scene = -1;
+    bool ended = false;
+    std::unique_ptr<HostState> host;
+};
+
+long long Snapshot::frame_number() const { return data_ ? data_->frame_number : 0; }
+
+Snapshot Runtime::snapshot() const {
+    if (depth_ != 0) throw std::logic_error("a snapshot is taken between frames, not inside a handler");
+    auto d = std::make_shared<Snapshot::Data>();
+    d->owner = this;
+    d->entities.reserve(entities_.size());
+    d->flags.reserve(slots_.size());
+    for (size_t i = 0; i < entities_.size(); ++i) {
+        const Entity& e = *entities_[i];
+        const TypeInfo& info = types_.info(e.type_);
+        if (!info.copy) throw std::logic_error("a snapshot cannot copy an entity of the type " + info.name);
+        d->entities.push_back(info.copy(e));
+        d->flags.push_back(slots_[i].flags);
+    }
+    d->by_type.resize(by_type_.size());
+    for (size_t t = 0; t < by_type_.size(); ++t) {
+        d->by_type[t].reserve(by_type_[t].size());
+        for (const Entity* e : by_type_[t]) d->by_type[t].push_back(e->id_);
+    }
+    for (const auto& p : pending_) d->pending.push_back({p.entity->id_, p.depth});
+    d->died = died_;
+    d->rng = rng_;
+    d->input = input_;
+    d->view = view_;
+    d->scene = current_;
+    d->scene_number = scene_;
+    d->scene_width = scene_width_;
+    d->scene_height = scene_height_;
+    d->tileset_images = tileset_images_;
+    d->next_id = next_id_;
+    d->frame_number = frame_number_;
+    d->op = static_cast<int>(op_);
+    d->op_scene = op_scene_;
+    d->ended = ended_;
+    d->host = host_.save_state();
+    Snapshot out;
+    out.data_ = std::move(d);
+    return out;
+}
+
+void Runtime::restore(const Snapshot& snapshot) {
+    const Snapshot::Data* d = snapshot.data_.get();
+    if (!d || d->owner != this) throw std::logic_error("a snapshot can only be restored into the runtime that took it");
+    if (depth_ != 0) throw std::logic_error("a snapshot is restored between frames, not inside a handler");
+    // A grid of the same shape keeps its cells' blocks, so restoring allocates little.
+    grid_->reset(d->scene_width, d->scene_height);
+    filed_entities_.clear();
+    filed_boxes_.clear();
+    filed_cells_.clear();
+    dirty_marks_.clear();
+    free_handles_.clear();
+    dirty_.clear();
+    // The snapshot keeps its own copies, so it can be restored again.
+    entities_.clear();
+    slots_.clear();
+    entities_.reserve(d->entities.size());
+    for (size_t i = 0; i < d->entities.size(); ++i) {
+        std::unique_ptr<Entity> copy = types_.info(d->entities[i]->type_).copy(*d->entities[i]);
+        Entity* e = copy.get();
+        e->slot_ = static_cast<std::uint32_t>(i);
+        e->handle_ = static_cast<std::uint32_t>(i);
+        e->in_grid_ = false;
+        filed_entities_.push_back(e);
+        filed_boxes_.push_back({});
+        filed_cells_.push_back({});
+        dirty_marks_.push_back(unlisted);
+        slots_.push_back({e, e->type_, d->flags[i]});
+        entities_.push_back(std::move(copy));
+    }
+    for (auto& e : entities_) mark_dirty(*e);
+    // Ids to the new copies: a table over the ids in use, which run in creation order.
+    const EntityId first_id = entities_.empty() ? 0 : entities_.front()->id_;
+    std::vector<Entity*>& by_id = restore_table_;
+    by_id.assign(entities_.empty() ? 0 : static_cast<size_t>(entities_.back()->id_ - first_id + 1), nullptr);
+    for (auto& e : entities_) by_id[static_cast<size_t>(e->id_ - first_id)] = e.get();
+    auto at = [&](EntityId id) { return by_id[static_cast<size_t>(id - first_id)]; };
+    by_type_.assign(std::max(d->by_type.size(), static_cast<size_t>(types_.size())), {});
+    for (size_t t = 0; t < d->by_type.size(); ++t) {
+        by_type_[t].reserve(d->by_type[t].size());
+        for (EntityId id : d->by_type[t]) by_type_[t].push_back(at(id));
+    }
+    pending_.clear();
+    for (const auto& [id, depth] : d->pending) pending_.push_back({at(id), depth});
+    died_ = d->died;
+    rng_ = d->rng;
+    input_ = d->input;
+    view_ = d->view;
+    current_ = d->scene;
+    scene_ = d->scene_number;
+    scene_width_ = d->scene_width;
+    scene_height_ = d->scene_height;
+    tileset_images_ = d->tileset_images;
+    next_id_ = d->next_id;
+    frame_number_ = d->frame_number;
+    op_ = static_cast<Op>(d->op);
+    op_scene_ = d->op_scene;
+    ended_ = d->ended;
+    host_.restore_state(d->host.get());
+}
+
 // --- the frame ---------------------------------------------------------------------------------
 
 // The passes walk the entities in creation order, and a large scene's do not fit in the cache: each
@@ -749,7 +875,7 @@ void Runtime::update_view() {
 
 void Runtime::draw_frame() {
     Canvas& canvas = platform_.canvas();
-    const SceneData* s = scene_ >= 0 ? &current_ : nullptr;
+    const SceneData* s = scene_ >= 0 ? current_.get() : nullptr;
     canvas.begin_frame(view_.width, view_.height, s ? s->background : black);
     draw_.set_view(view_.x, view_.y, view_.width, view_.height);
 

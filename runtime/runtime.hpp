@@ -34,6 +34,12 @@
 
 namespace rt {
 
+// What the host keeps of its own beside the scene (the game-wide record), as a snapshot holds it.
+class HostState {
+public:
+    virtual ~HostState() = default;
+};
+
 // The game behind the runtime.
 class Host {
 public:
@@ -46,12 +52,18 @@ public:
     // Restarting the game clears all game-wide state before the first scene starts again.
     virtual void on_game_restart() = 0;
     virtual void trace_state(TraceWriter&) const {}
+    // The host's own state for a snapshot, and putting back what it gave (Runtime::restore); a
+    // host that keeps nothing of its own gives nothing.
+    virtual std::unique_ptr<HostState> save_state() const { return {}; }
+    virtual void restore_state(const HostState*) {}
 };
 
 // Terrain made from the tiles of a scene: no code, just a shape that blocks.
 // It has no image, so it draws nothing and the frame leaves it out of the drawing.
 class Terrain : public Entity {
 public:
+    // The tile layers show it; out of the drawing order it costs nothing a frame.
+    Terrain() { visible = false; }
     void apply_properties(const Properties& p) override;
     bool traced() const override { return false; }
 };
@@ -65,6 +77,23 @@ struct View {
     bool placed = false;  // put on its entity once since the scene started
     int facing = 1;       // the way the look-ahead points: 1 right, -1 left
     double lead = 0;      // the look-ahead now, pixels; eases toward facing * its full length
+};
+
+// The whole state of a running game at the end of a frame: every entity with all its fields, the
+// per-type lists, the collision grid, pending destroys and scene operations, the random
+// generator, the input of the frame (which the next one tells presses from), the view, the scene
+// and the host's own state. Restoring it makes the runtime run on exactly as it did from that
+// frame; a snapshot can be restored any number of times. Copies share one unchangeable state.
+// Not kept: what the platform holds (sounds playing, the storage file, the window).
+class Snapshot {
+public:
+    bool empty() const { return !data_; }
+    long long frame_number() const;
+
+private:
+    friend class Runtime;
+    struct Data;
+    std::shared_ptr<const Data> data_;
 };
 
 class Runtime {
@@ -86,7 +115,7 @@ public:
     int scene_number() const { return scene_; }
     int scene_width() const { return scene_width_; }
     int scene_height() const { return scene_height_; }
-    const SceneData& current_scene() const { return current_; }
+    const SceneData& current_scene() const { return *current_; }
     // Starts a scene at once (start-up and tests); handlers use the deferred operations below.
     void start(int number);
 
@@ -106,6 +135,13 @@ public:
     // --- the frame ----------------------------------------------------------------------------
     void frame(const RawInput& input);
     long long frame_number() const { return frame_number_; }
+
+    // --- snapshots (between frames) -------------------------------------------------------------
+    // Throws std::logic_error naming an entity type that cannot be copied.
+    Snapshot snapshot() const;
+    // Only a snapshot of this runtime; throws std::logic_error for another's. The entities are new
+    // copies afterwards: a pointer to one from before is gone (its id finds the copy).
+    void restore(const Snapshot& snapshot);
 
     // --- entities -----------------------------------------------------------------------------
     // Creates an entity and runs its creation handler at once.
@@ -146,6 +182,7 @@ public:
     Platform& platform() { return platform_; }
     Audio& audio() { return platform_.audio(); }
     SpriteBank& sprites() { return sprites_; }
+    const SpriteBank& sprites() const { return sprites_; }
     TypeRegistry& types() { return types_; }
     const TypeRegistry& types() const { return types_; }
     Host& host() { return host_; }
@@ -222,7 +259,7 @@ private:
 
     std::vector<std::string> scene_names_;
     SceneLoader loader_;
-    SceneData current_;
+    std::shared_ptr<const SceneData> current_;  // shared with the snapshots taken in it
     int scene_ = -1;
     int scene_width_ = 0, scene_height_ = 0;
     std::vector<TextureRegion> tileset_images_;
@@ -268,6 +305,7 @@ private:
         const TileLayer* layer;
     };
     std::vector<DrawItem> draw_items_;
+    std::vector<Entity*> restore_table_;  // entity by id, while a snapshot is restored
     std::vector<Entity*> around_;
     std::vector<int> pressed_;
 

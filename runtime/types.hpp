@@ -37,6 +37,9 @@ struct TypeInfo {
     std::string name;
     std::vector<TypeId> parents;
     std::function<std::unique_ptr<Entity>()> make;  // empty for pure categories
+    // A copy of an entity of this type, every field as it is (Runtime::snapshot); empty for a
+    // type that cannot be copied.
+    std::function<std::unique_ptr<Entity>(const Entity&)> copy;
     std::vector<PropertySpec> properties;
     bool sized = false;             // takes its collision rectangle from the placed object's width and height
     std::vector<TypeId> touches;    // categories whose overlap runs on_touch
@@ -73,7 +76,9 @@ public:
 
     template <class T>
     TypeBuilder add(std::string name, std::vector<std::string> parents = {}) {
-        return with_handlers<T>(add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); }));
+        TypeBuilder b = with_handlers<T>(add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); }));
+        edit(b.id()).copy = copier<T>();
+        return b;
     }
 
     // A type of a family whose types differ only in data: its settings row carries the type's
@@ -81,7 +86,10 @@ public:
     // registry (the families keep theirs in constexpr tables).
     template <class T, class Row>
     TypeBuilder add_row(const Row& row, std::vector<std::string> parents = {}) {
-        return with_handlers<T>(add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); }));
+        TypeBuilder b =
+            with_handlers<T>(add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); }));
+        edit(b.id()).copy = copier<T>();
+        return b;
     }
 
     TypeInfo& edit(TypeId id) { return types_.at(id); }
@@ -111,6 +119,15 @@ private:
         h.end_step = !requires { requires std::is_same_v<decltype(&T::on_end_step), void (Entity::*)()>; };
         h.draw = !requires { requires std::is_same_v<decltype(&T::on_draw), void (Entity::*)()>; };
         return b;
+    }
+
+    // The copy an entity type's own copy constructor makes; none for a type that has none.
+    template <class T>
+    static std::function<std::unique_ptr<Entity>(const Entity&)> copier() {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return [](const Entity& e) -> std::unique_ptr<Entity> { return std::make_unique<T>(static_cast<const T&>(e)); };
+        else
+            return {};
     }
 
     std::vector<TypeInfo> types_;

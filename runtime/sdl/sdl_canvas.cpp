@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "../input.hpp"
 
@@ -163,6 +164,21 @@ std::optional<Image> load_png(const std::string& path, std::string& error) {
     }
     SDL_FreeSurface(s);
     return img;
+}
+
+bool save_png(const Image& image, const std::string& path, std::string& error) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(image.width, 1), std::max(image.height, 1), 32,
+                                                    SDL_PIXELFORMAT_ABGR8888);
+    bool ok = s != nullptr;
+    if (ok) {
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, &image.rgba[static_cast<size_t>(y) * image.width * 4],
+                        static_cast<size_t>(image.width) * 4);
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+    }
+    if (!ok) error = path + ": cannot write the picture (" + SDL_GetError() + ")";
+    if (s) SDL_FreeSurface(s);
+    return ok;
 }
 
 } // namespace rt::sdl

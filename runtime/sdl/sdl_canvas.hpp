@@ -60,5 +60,7 @@ private:
 
 // Reads a PNG into an RGBA image.
 std::optional<Image> load_png(const std::string& path, std::string& error);
+// Writes an RGBA image as a PNG; false with a reason when it cannot.
+bool save_png(const Image& image, const std::string& path, std::string& error);
 
 } // namespace rt::sdl
