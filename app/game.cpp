@@ -34,7 +34,7 @@ const std::vector<std::string>& Game::sound_names() {
     static const std::vector<std::string> names{
         "sfx_jump",  "sfx_doublejump", "sfx_coin",  "sfx_damage", "sfx_death", "sfx_spring",       "sfx_laser",
         "sfx_charged", "sfx_break",    "sfx_hit",   "sfx_beep",   "sfx_1up",   "snd_muzyka_zima", "snd_muzyka",
-        "snd_muzyka_menu"};
+        "snd_muzyka_menu", "snd_muzyka_cukier", "snd_muzyka_plaza", "snd_muzyka_jaskinia", "snd_muzyka_wild_west"};
     return names;
 }
 

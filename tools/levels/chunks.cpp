@@ -197,23 +197,33 @@ Chunk read_chunk(const std::string& path, const World& world) {
 }
 
 std::vector<Chunk> read_chunk_library(const std::string& root, const World& world) {
-    const std::string dir = chunk_dir(root, world);
-    std::vector<std::string> files;
-    if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".tmj") files.push_back(e.path().string());
-    std::sort(files.begin(), files.end());
+    // The world's own chunks first, then those of the world it borrows from, each folder read
+    // against its own world's tileset (all tilesets share one layout, so the cells mean the same).
+    std::vector<const World*> sources{&world};
+    if (!world.borrows.empty()) {
+        const World* lender = world_named(world.borrows);
+        if (!lender) throw ChunkError(std::string(world.name) + ": borrows from " + std::string(world.borrows) + ", which has no style");
+        sources.push_back(lender);
+    }
     std::vector<Chunk> out;
     std::string faults;
-    for (const auto& f : files) {
-        try {
-            out.push_back(read_chunk(f, world));
-        } catch (const std::runtime_error& e) {
-            faults += std::string(faults.empty() ? "" : "\n") + e.what();
+    for (const World* source : sources) {
+        const std::string dir = chunk_dir(root, *source);
+        std::vector<std::string> files;
+        if (fs::is_directory(dir))
+            for (const auto& e : fs::directory_iterator(dir))
+                if (e.path().extension() == ".tmj") files.push_back(e.path().string());
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files) {
+            try {
+                out.push_back(read_chunk(f, *source));
+            } catch (const std::runtime_error& e) {
+                faults += std::string(faults.empty() ? "" : "\n") + e.what();
+            }
         }
     }
     if (!faults.empty()) throw ChunkError(faults);
-    if (out.empty()) throw ChunkError(dir + ": holds no chunks");
+    if (out.empty()) throw ChunkError(chunk_dir(root, world) + ": holds no chunks");
     return out;
 }
 

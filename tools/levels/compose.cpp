@@ -161,6 +161,8 @@ Json build_map(const Plan& plan, const rt::TypeRegistry& types, const std::strin
     double end_x = 0;
     std::string recipe = "seed " + std::to_string(plan.seed) + ":";
 
+    // Which of the world's stand-ins each walker of the chunks becomes.
+    rt::Rng walker_rng(plan.seed * 15485863 + static_cast<std::uint64_t>(plan.level));
     for (const Piece& p : plan.pieces) {
         const Chunk& ch = *p.chunk;
         recipe += (p.chunk == plan.pieces.front().chunk ? " " : ", ") + ch.name;
@@ -179,6 +181,7 @@ Json build_map(const Plan& plan, const rt::TypeRegistry& types, const std::strin
         for (ChunkObject o : ch.objects) {
             o.x += p.x * tile_size;
             o.y -= p.shift * tile_size;
+            if (!o.type.empty()) o.type = std::string(swap_walker(w, o.type, walker_rng.next()));
             if (o.name == "goal") {
                 end_x = o.x;
                 if (types.find(goal_type) == rt::no_type) {

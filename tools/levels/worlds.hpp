@@ -29,9 +29,18 @@ struct TerrainTiles {
     int sign;                                   // the arrow sign at a level's start
 };
 
+// A walker of the chunks and the walkers of this world that stand in for it; the composer picks one
+// of `to` for each walker it places, so a world shows all of its own. Unused places stay empty.
+struct WalkerSwap {
+    std::string_view from;
+    std::array<std::string_view, 4> to;
+};
+
 struct World {
     int number;
     std::string_view name;        // chunk folder: assets/levels/chunks/<name>
+    std::string_view borrows;     // another world whose chunks this one builds with too (empty: none)
+    std::span<const WalkerSwap> walkers;  // the chunks' walkers as this world has them; one not named stays
     std::string_view tileset;     // assets/tilesets/<tileset>.tsj
     std::string_view background;  // the map's colour behind the backdrop (scrollingbg of the world's number)
     std::string_view music;       // the muzyka entity's track
@@ -41,10 +50,15 @@ struct World {
     TerrainTiles tiles;
 };
 
-// The worlds that have a style so far.
+// The seven worlds, in order.
 std::span<const World> worlds();
+// The world whose chunk folder is `name`, when it has a style.
+const World* world_named(std::string_view name);
 // The world of a level number (1 to 175), when it has a style.
 const World* world_of_level(int level);
+// The walker that world `w` places for a chunk's walker of `type` (the type itself when the world
+// keeps it); `pick` chooses among the world's stand-ins.
+std::string_view swap_walker(const World& w, std::string_view type, std::uint64_t pick);
 // A level's place in its world, 1 to 25.
 inline int place_in_world(int level) { return (level - 1) % levels_per_world + 1; }
 inline std::string level_name(int level) { return "poziom_" + std::to_string(level); }

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/game.hpp"
+#include "enemies/walker.hpp"
 #include "tools/levels/checks.hpp"
 #include "tools/levels/compose.hpp"
 #include "tools/levels/solver.hpp"
@@ -237,30 +238,91 @@ TEST(Composer, AChunkWithATypeTheGameLacksWaitsForIt) {
 }
 
 TEST(Composer, EveryPlanKeepsToTheCurveTheHeightsAndTheThemes) {
-    const std::vector<Chunk> library = read_chunk_library(GAME_SOURCE_DIR, green());
-    for (int level = 1; level <= levels_per_world; ++level)
-        for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-            SCOPED_TRACE(testing::Message() << "level " << level << ", seed " << seed);
-            const Plan plan = plan_level(green(), library, level, seed);
-            const Curve curve = curve_at(place_in_world(level));
-            ASSERT_GE(plan.pieces.size(), 3u);
-            EXPECT_EQ(plan.pieces.front().chunk->role, "start");
-            EXPECT_EQ(plan.pieces.back().chunk->role, "finish");
-            EXPECT_GE(plan.width, curve.length * 0.9);
-            EXPECT_LE(plan.width, curve.length * 1.05 + 40);
-            int ground = green().base_ground;
-            for (size_t i = 0; i < plan.pieces.size(); ++i) {
-                const Chunk& c = *plan.pieces[i].chunk;
-                EXPECT_EQ(plan.pieces[i].shift, ground - c.entry) << c.name;
-                EXPECT_GE(ground + c.lowest, green().min_ground) << c.name;
-                EXPECT_LE(ground + c.highest, green().max_ground) << c.name;
-                EXPECT_LE(c.difficulty, curve.hardest) << c.name;
-                if (i > 0) {
-                    EXPECT_NE(c.theme, plan.pieces[i - 1].chunk->theme) << c.name << " follows its own theme";
+    for (const World& world : worlds()) {
+        const std::vector<Chunk> library = read_chunk_library(GAME_SOURCE_DIR, world);
+        for (int place = 1; place <= levels_per_world; ++place)
+            for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+                const int level = (world.number - 1) * levels_per_world + place;
+                SCOPED_TRACE(testing::Message() << "level " << level << ", seed " << seed);
+                const Plan plan = plan_level(world, library, level, seed);
+                const Curve curve = curve_at(place_in_world(level));
+                ASSERT_GE(plan.pieces.size(), 3u);
+                EXPECT_EQ(plan.pieces.front().chunk->role, "start");
+                EXPECT_EQ(plan.pieces.back().chunk->role, "finish");
+                EXPECT_GE(plan.width, curve.length * 0.9);
+                EXPECT_LE(plan.width, curve.length * 1.05 + 40);
+                int ground = world.base_ground;
+                for (size_t i = 0; i < plan.pieces.size(); ++i) {
+                    const Chunk& c = *plan.pieces[i].chunk;
+                    EXPECT_EQ(plan.pieces[i].shift, ground - c.entry) << c.name;
+                    EXPECT_GE(ground + c.lowest, world.min_ground) << c.name;
+                    EXPECT_LE(ground + c.highest, world.max_ground) << c.name;
+                    EXPECT_LE(c.difficulty, curve.hardest) << c.name;
+                    if (i > 0) {
+                        EXPECT_NE(c.theme, plan.pieces[i - 1].chunk->theme) << c.name << " follows its own theme";
+                    }
+                    ground += c.exit - c.entry;
                 }
-                ground += c.exit - c.entry;
+            }
+    }
+}
+
+TEST(Worlds, EachHasItsTilesMusicAndCreatures) {
+    std::set<std::string> walkers;
+    for (const game::WalkerSettings& row : game::walker_rows()) walkers.insert(std::string(row.type));
+    const auto& sounds = game::Game::sound_names();
+    const World* before = nullptr;
+    for (const World& w : worlds()) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(w.number, before ? before->number + 1 : 1);
+        EXPECT_TRUE(fs::exists(fs::path(GAME_SOURCE_DIR) / "assets" / "tilesets" / (std::string(w.tileset) + ".tsj")));
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), w.music), sounds.end()) << w.music;
+        if (before) {
+            EXPECT_NE(w.music, before->music) << "neighbouring worlds play the same music";
+        }
+        EXPECT_TRUE(w.borrows.empty() || world_named(w.borrows)) << w.borrows;
+        for (const WalkerSwap& swap : w.walkers) {
+            EXPECT_TRUE(walkers.contains(std::string(swap.from))) << swap.from;
+            EXPECT_FALSE(swap.to.front().empty()) << swap.from;
+            for (std::string_view to : swap.to) {
+                if (!to.empty()) {
+                    EXPECT_TRUE(walkers.contains(std::string(to))) << to;
+                }
             }
         }
+        before = &w;
+    }
+}
+
+TEST(Composer, AWorldPlacesItsOwnWalkersInTheChunksItBorrows) {
+    Scratch scratch;
+    rt::TypeRegistry types;
+    game::register_entity_types(types);
+    std::set<std::string> walkers;
+    for (const game::WalkerSettings& row : game::walker_rows()) walkers.insert(std::string(row.type));
+    for (const World& w : worlds()) {
+        if (w.walkers.empty()) continue;
+        SCOPED_TRACE(w.name);
+        // What the world may show: its stand-ins, and the walkers it keeps as the chunks have them.
+        std::set<std::string> own, replaced;
+        for (const WalkerSwap& swap : w.walkers) {
+            replaced.insert(std::string(swap.from));
+            for (std::string_view to : swap.to)
+                if (!to.empty()) own.insert(std::string(to));
+        }
+        const int level = (w.number - 1) * levels_per_world + levels_per_world;
+        const Composed c = compose_level(scratch.root.string(), level, {});
+        int placed = 0;
+        const Json map = read_map(c.path);
+        for (const auto& layer : map["layers"])
+            for (const auto& o : layer.value("objects", Json::array())) {
+                const std::string type = o.value("type", "");
+                if (!walkers.contains(type)) continue;
+                ++placed;
+                EXPECT_TRUE(own.contains(type) || !replaced.contains(type)) << type << " is not of this world";
+            }
+        EXPECT_GT(placed, 0);
+    }
 }
 
 TEST(Chunks, AChunkWhoseNotesDisagreeWithItsMapIsRefused) {

@@ -218,7 +218,8 @@ TEST(Wav, HeaderDescribesMono16BitPcmAndSdlLoadsIt) {
 const char* const effects[] = {"sfx_jump",   "sfx_doublejump", "sfx_coin",  "sfx_damage",
                                "sfx_death",  "sfx_spring",     "sfx_laser", "sfx_charged",
                                "sfx_break",  "sfx_hit",        "sfx_beep",  "sfx_1up"};
-const char* const music[] = {"snd_muzyka_zima", "snd_muzyka", "snd_muzyka_menu"};
+const char* const music[] = {"snd_muzyka_zima",  "snd_muzyka",          "snd_muzyka_menu",     "snd_muzyka_cukier",
+                             "snd_muzyka_plaza", "snd_muzyka_jaskinia", "snd_muzyka_wild_west"};
 
 struct Level {
     double peak = 0, rms = 0, dc = 0;
