@@ -242,6 +242,12 @@ void Walker::on_step() {
 // The shot flies on; the shell dies at the end of its next step.
 void Walker::on_touch(rt::Entity&, rt::TypeId) { death = 1; }
 
+void Walker::knock_back(double h, double v, double d) {
+    hsp = h;
+    vsp = v;
+    gotodir = d;
+}
+
 void Walker::trace(rt::TraceWriter& out) const {
     out.field("motionspd", motionspd);
     out.field("hsp", hsp);
