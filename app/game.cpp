@@ -38,7 +38,12 @@ const std::vector<std::string>& Game::sound_names() {
     return names;
 }
 
-Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed) : platform_(platform) {
+Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed,
+           const std::function<void(const char*)>& phase_done)
+    : platform_(platform) {
+    auto done = [&](const char* phase) {
+        if (phase_done) phase_done(phase);
+    };
     register_entity_types(types_);
     std::vector<std::string> faults;
     try {
@@ -50,9 +55,11 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
 
     try {
         sprites_.load_index(platform_, asset_dir + "/sprites");
+        sprites_.finish(platform_);
     } catch (const rt::AssetError& e) {
         faults.push_back(e.what());
     }
+    done("sprites");
 
     for (const auto& name : sound_names()) {
         const std::string path = asset_dir + "/sounds/" + name + ".wav";
@@ -60,6 +67,7 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
         if (!fs::exists(path)) warnings_.push_back(path + ": missing; the game plays on without this sound");
         else if (!platform_.audio().load(name, path, error)) warnings_.push_back(error);
     }
+    done("sounds");
 
     scene_dir_ = asset_dir + "/scenes";
     try {
@@ -74,9 +82,16 @@ Game::Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t s
         for (const auto& f : faults) msg += f + "\n";
         throw StartupError(msg);
     }
-    sprites_.finish(platform_);
     runtime_ = std::make_unique<rt::Runtime>(types_, platform_, sprites_, *this, seed);
-    runtime_->set_scenes(scene_names_, [this](int number) { return load_scene(number); });
+    runtime_->set_scenes(scene_names_, [this](int number) {
+        if (read_ahead_ && read_ahead_->first == number) {
+            rt::SceneData s = std::move(read_ahead_->second);
+            read_ahead_.reset();
+            return s;
+        }
+        return load_scene(number);
+    });
+    done("scene order");
 }
 
 // Scenes are read when they are entered, so start-up does not grow with the number of levels;
@@ -85,6 +100,7 @@ rt::SceneData Game::load_scene(int number) {
     rt::SceneRules rules;
     rules.types = &types_;
     rules.start_codes = {start_code::title, start_code::level_hd, start_code::level_low};
+    rules.kept_properties = {level_property::end_x, level_property::hash, level_property::recipe};
     const std::string& name = scene_names_.at(static_cast<size_t>(number));
     rt::SceneData s = rt::load_scene(name, scene_dir_ + "/" + name + ".tmj", rules);
     // A tileset image that cannot be read would stop the scene half-built: refuse the scene before
@@ -105,7 +121,9 @@ std::string Game::start_code_of(const std::string& scene) {
     const int n = runtime_->scene_number(scene);
     if (n < 0) throw StartupError("there is no scene named " + scene);
     try {
-        return load_scene(n).start_code;
+        // Kept for the start that usually follows, so the scene is not read twice.
+        read_ahead_.emplace(n, load_scene(n));
+        return read_ahead_->second.start_code;
     } catch (const rt::SceneError& e) {
         throw StartupError(e.what());
     }
@@ -133,6 +151,15 @@ std::vector<std::string> Game::check_scenes() {
     return faults;
 }
 
+bool Game::add_scene(const std::string& name) {
+    if (runtime_->scene_number(name) >= 0) return true;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || !fs::is_regular_file(scene_dir_ + "/" + name + ".tmj"))
+        return false;
+    scene_names_.push_back(name);
+    runtime_->set_scenes(scene_names_, [this](int number) { return load_scene(number); });
+    return true;
+}
+
 Game::~Game() = default;
 
 int Game::last_scene_in_order() const {
@@ -158,6 +185,7 @@ void Game::start(const std::string& scene) {
     }
     try {
         runtime_->start(n);
+        read_ahead_.reset();  // another scene's, if any: it is not held for later
     } catch (const rt::AssetError& e) {
         throw StartupError(e.what());
     } catch (const rt::SceneError& e) {
@@ -197,5 +225,22 @@ void Game::on_game_restart() {
 }
 
 void Game::trace_state(rt::TraceWriter& out) const { state_.trace(out); }
+
+namespace {
+struct SavedGameState : rt::HostState {
+    GameState state;
+};
+} // namespace
+
+std::unique_ptr<rt::HostState> Game::save_state() const {
+    auto saved = std::make_unique<SavedGameState>();
+    saved->state = state_;
+    return saved;
+}
+
+// The runtime gives back only what save_state() gave it.
+void Game::restore_state(const rt::HostState* saved) {
+    if (saved) state_ = static_cast<const SavedGameState*>(saved)->state;
+}
 
 } // namespace game

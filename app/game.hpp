@@ -2,9 +2,12 @@
 // The game on top of the runtime: its entity types, its assets, the game state and the scene
 // start codes. One Game lives for the whole run. Only the command line and the tests use it; the
 // entity types reach the game through the host interface of the core.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../runtime/assets.hpp"
@@ -26,11 +29,21 @@ inline constexpr const char* level_hd = "level_hd";
 inline constexpr const char* level_low = "level_low";
 } // namespace start_code
 
+// Map properties that the level tool (tools/levels) writes on the levels it composes and reads
+// back: the game keeps them with the scene and plays no differently for them.
+namespace level_property {
+inline constexpr const char* end_x = "level_end_x";    // scene pixels: a hero past this x has finished
+inline constexpr const char* hash = "level_hash";      // of what the tool wrote, so a hand edit shows
+inline constexpr const char* recipe = "level_recipe";  // the seed and the chunks the level was made of
+} // namespace level_property
+
 class Game : public GameHost {
 public:
     // Loads every asset and the scene order from `asset_dir`. Throws StartupError with a message naming each
-    // file and fault.
-    Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed);
+    // file and fault. `phase_done`, when given, hears the end of each start-up phase ("sprites",
+    // "sounds", "scene order"), for whoever times them.
+    Game(rt::Platform& platform, const std::string& asset_dir, std::uint64_t seed,
+         const std::function<void(const char* phase)>& phase_done = {});
     ~Game() override;
 
     rt::Runtime& runtime() { return *runtime_; }
@@ -49,11 +62,18 @@ public:
     void on_scene_start(const std::string& code) override;
     void on_game_restart() override;
     void trace_state(rt::TraceWriter& out) const override;
+    // The game-wide record goes into every snapshot of the runtime.
+    std::unique_ptr<rt::HostState> save_state() const override;
+    void restore_state(const rt::HostState* saved) override;
 
     // Reads every scene of the scene order; one message per bad scene, naming its file, object
     // and fault. Empty when all are good.
     std::vector<std::string> check_scenes();
     const std::vector<std::string>& scene_names() const { return scene_names_; }
+    // A map of the scene folder that the scene order does not list yet (a level waiting for its
+    // place in it) joins the end of the order, so it can be played by name. False when the folder
+    // has no such map; true when the order lists it already.
+    bool add_scene(const std::string& name);
     // Reads and checks scene `number` of the scene order, as entering it does; throws SceneError.
     rt::SceneData load_scene(int number);
     // The start code of a scene of the scene order; throws StartupError for a bad scene.
@@ -76,6 +96,7 @@ private:
     std::string scene_dir_;
     std::vector<std::string> scene_names_;
     std::vector<std::string> outside_order_;  // the manifest's scenes that no "next scene" enters
+    std::optional<std::pair<int, rt::SceneData>> read_ahead_;  // what start_code_of() read
 };
 
 // Every entity type of the game, one line each (entity_types.cpp).

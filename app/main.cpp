@@ -13,6 +13,7 @@
 #include "../runtime/sdl/platforms.hpp"
 #include "asset_dir.hpp"
 #include "game.hpp"
+#include "startup_timings.hpp"
 #include "tiled_export.hpp"
 
 namespace {
@@ -37,6 +38,7 @@ struct Options {
     std::string assets;
     bool check_scenes = false;
     std::string export_tiled;
+    bool timings = false;
 };
 
 // Designer commands: they need the game's types and art, never a window.
@@ -62,7 +64,7 @@ void print_hash(const rt::Runtime& rt) {
     std::printf("state hash: %016llx\n", static_cast<unsigned long long>(w.hash()));
 }
 
-int run(const Options& o) {
+int run(const Options& o, game::StartupTimings& timings) {
     std::string no_assets;
     const std::string assets = !o.assets.empty() ? o.assets : game::find_asset_dir(rt::sdl::executable_dir(), no_assets);
     if (assets.empty()) throw UsageError(no_assets);
@@ -108,9 +110,11 @@ int run(const Options& o) {
         platform = std::move(p);
     }
 
-    game::Game g(*platform, assets, seed);
+    timings.phase_done("platform");
+    game::Game g(*platform, assets, seed, [&](const char* phase) { timings.phase_done(phase); });
     for (const auto& w : g.warnings()) std::fprintf(stderr, "warning: %s\n", w.c_str());
-    if (!scene.empty() && g.runtime().scene_number(scene) < 0) {
+    // A level the scene order does not list yet plays by name too.
+    if (!scene.empty() && !g.add_scene(scene)) {
         std::string names;
         for (const auto& n : g.scene_names()) names += (names.empty() ? "" : ", ") + n;
         throw UsageError("there is no scene named " + scene + "; the scenes are: " + names);
@@ -123,6 +127,7 @@ int run(const Options& o) {
         else if (code == game::start_code::level_low) g.state().player = 1;
     }
     g.start(scene);
+    timings.phase_done("first scene");
     rt::Runtime& rt = g.runtime();
 
     std::ofstream trace;
@@ -157,11 +162,18 @@ int run(const Options& o) {
             // Through the platform, which applies the double-tap rule as the desktop does.
             rt.frame(headless->poll_input());
             trace_frame();
+            if (f == 0 && o.timings) {
+                timings.phase_done("first frame");
+                timings.print(stderr);
+            }
         }
     } else {
+        // --frames stops the window after that many frames (measurements, scripted checks).
+        long long done = 0, shown = 0;
+        auto more = [&] { return !rt.ended() && (o.frames < 0 || done < o.frames); };
         const auto desktop_frame = [&] {
             const int n = desktop->wait_for_frames();
-            for (int i = 0; i < n && !rt.ended(); ++i) {
+            for (int i = 0; i < n && more(); ++i) {
                 rt::RawInput in = platform->poll_input();
                 // Losing the window's focus changes the game (a level pauses), so it is kept;
                 // closing the window ends the recording anyway.
@@ -169,14 +181,19 @@ int run(const Options& o) {
                 kept.quit = false;
                 if (!o.record.empty()) recording.add_frame(kept);
                 rt.frame(in);
+                ++done;
                 trace_frame();
                 if (!desktop->focused()) break;
             }
             platform->present();
+            if (shown++ == 0 && o.timings) {
+                timings.phase_done("first frame presented");
+                timings.print(stderr);
+            }
             // Away from the game: a level has just paused itself; anything else simply waits.
             if (!desktop->focused()) desktop->idle_until_focused();
         };
-        desktop->run(desktop_frame, [&] { return rt.ended(); });
+        desktop->run(desktop_frame, [&] { return !more(); });
     }
 
     if (!o.screenshot.empty()) {
@@ -188,6 +205,8 @@ int run(const Options& o) {
         if (!rt::write_replay(o.record, recording, error)) throw std::runtime_error(error);
     }
     if (!o.replay.empty() || o.headless) print_hash(rt);
+    if (const long long kb = game::StartupTimings::resident_kb(); o.timings && kb >= 0)
+        std::fprintf(stderr, "timings: resident memory at exit %.1f MB\n", kb / 1024.0);
     return 0;
 }
 
@@ -209,6 +228,7 @@ CLI::Validator number_in(double lo, double hi) {
 }
 
 int main(int argc, char** argv) {
+    game::StartupTimings timings;
     CLI::App app{"Bastigo: a side-scrolling platform game."};
     Options o;
     app.add_option("--scene", o.scene, "Start on this scene (a name from the scene manifest)");
@@ -218,7 +238,7 @@ int main(int argc, char** argv) {
     app.add_option("--scale", o.scale, "Window size as a multiple of the view, 1 to 8")->check(number_in(1, 8));
     app.add_flag("--mute", o.mute, "No sound");
     app.add_flag("--headless", o.headless, "No window and no sound device");
-    app.add_option("--frames", o.frames, "Headless: frames to run (default: the replay's length, else 1)")
+    app.add_option("--frames", o.frames, "Frames to run, then exit (headless default: the replay's length, else 1)")
         ->check(number_in(0, 100'000'000));
     app.add_option("--screenshot", o.screenshot, "Save the last frame as a PNG");
     app.add_option("--record", o.record, "Write the input of every frame to this replay file");
@@ -230,6 +250,7 @@ int main(int argc, char** argv) {
         ->check(number_in(0, 20));
     app.add_option("--assets", o.assets, "The asset folder (default: beside the program, else the installed one)")
         ->check(CLI::ExistingDirectory);
+    app.add_flag("--timings", o.timings, "Print the start-up phases and the resident memory at exit on stderr");
     app.add_flag("--check-scenes", o.check_scenes, "Read every scene and report each fault, then exit");
     app.add_option("--export-tiled", o.export_tiled, "Write the entity types as a Tiled project file, then exit");
     app.set_version_flag("--version", std::string("bastigo ") + GAME_VERSION);
@@ -244,12 +265,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!o.replay.empty()) o.headless = true;
-    if (o.frames >= 0 && !o.headless) {
-        std::fprintf(stderr, "--frames needs --headless\n");
-        return 2;
-    }
     try {
-        return run(o);
+        return run(o, timings);
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;

@@ -35,6 +35,13 @@ struct MenuModel {
     void cursor_down() {
         if (selector < menusize) ++selector;
     }
+    // One row per press, up then down, stopping at either end; returns the presses, each of which
+    // the menu answers with a beep, even where the cursor cannot move.
+    int steer(bool up, bool down) {
+        if (up) cursor_up();
+        if (down) cursor_down();
+        return static_cast<int>(up) + static_cast<int>(down);
+    }
     void show_main() {
         submenu = 0;
         selector = 1;

@@ -55,14 +55,7 @@ void MainMenu::on_step() {
                         read_action(in, pad, bind::menu_choose_enter, Edge::pressed);
 
     // 2. The cursor: a beep even where it cannot move
-    if (up) {
-        play("sfx_beep");
-        cursor_up();
-    }
-    if (down) {
-        play("sfx_beep");
-        cursor_down();
-    }
+    for (int beeps = steer(up, down); beeps > 0; --beeps) play("sfx_beep");
 
     // 3. The first list
     if (choose && submenu == 0 && wait == 0) {

@@ -115,14 +115,7 @@ void LevelController::on_step() {
 
     // 4. The menu, also in the frame in which the pause began.
     if (pause == 1) {
-        if (up) {
-            play("sfx_beep");
-            cursor_up();
-        }
-        if (down) {
-            play("sfx_beep");
-            cursor_down();
-        }
+        for (int beeps = steer(up, down); beeps > 0; --beeps) play("sfx_beep");
         if (choose && submenu == 0 && wait == 0) {
             if (selector == 1) {
                 resume_level();

@@ -13,7 +13,7 @@ constexpr double frame_slack = 1e-9;
 } // namespace
 
 void Block::on_create() {
-    set_sprite(std::string(settings_->sprite));
+    set_sprite(settings_->sprite);
     breakbrick = 0;
     mute = 0;
     image_index = 0;
@@ -52,7 +52,7 @@ void Block::on_animation_end() {
 void Block::break_apart() {
     const bool hd = gs().hdgraphics == 1;
     rt::Rng& rng = runtime().rng();
-    const std::string piece_sprite(settings_->piece_sprite);
+    const rt::SpriteId piece_sprite = runtime().sprites().id(settings_->piece_sprite);
     for (int k = 0; k < 4; ++k) {
         rt::Entity* piece = runtime().spawn(x, y, settings_->piece_type);
         piece->set_sprite(piece_sprite);

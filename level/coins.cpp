@@ -15,7 +15,7 @@ constexpr std::array rows{
 std::span<const CoinSettings> coin_rows() { return rows; }
 
 void Coin::on_create() {
-    set_sprite(std::string(settings_->sprite));
+    set_sprite(settings_->sprite);
     image_speed = spin_speed;
 }
 

@@ -26,7 +26,7 @@ constexpr std::array rows{
 std::span<const EffectSettings> effect_rows() { return rows; }
 
 void Effect::on_create() {
-    set_sprite(std::string(settings_->sprite));
+    set_sprite(settings_->sprite);
     image_speed = settings_->image_speed;
     image_index = 0;
     depth = depth::effect;

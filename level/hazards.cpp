@@ -14,6 +14,6 @@ constexpr std::array rows{
 
 std::span<const SpikeSettings> spike_rows() { return rows; }
 
-void Spikes::on_create() { set_sprite(std::string(settings_->sprite)); }
+void Spikes::on_create() { set_sprite(settings_->sprite); }
 
 } // namespace game

@@ -6,7 +6,7 @@ namespace game {
 
 void MovingPlatform::on_create() {
     const PlatformSettings& s = *settings_;
-    set_sprite(std::string(s.sprite));
+    set_sprite(s.sprite);
     marker_ = runtime().types().id(s.marker);
     spd = s.spd;
     xmov = s.axis == PlatformAxis::horizontal ? spd : 0;
@@ -31,7 +31,7 @@ void MovingPlatform::trace(rt::TraceWriter& out) const {
 }
 
 void TurnMarker::on_create() {
-    set_sprite(std::string(settings_->sprite));
+    set_sprite(settings_->sprite);
     visible = false;
 }
 

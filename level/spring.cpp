@@ -15,7 +15,7 @@ constexpr std::array rows{
 std::span<const SpringSettings> spring_rows() { return rows; }
 
 void Spring::on_create() {
-    set_sprite(std::string(settings_->sprite));
+    set_sprite(settings_->sprite);
     image_speed = 0;
 }
 

@@ -70,7 +70,7 @@ TextureRegion SpriteBank::pack(const Image& src, int sx, int sy, int w, int h) {
             p.cursor_x = 0;
             p.shelf_h = 0;
         }
-        if (p.shelf_y + h <= p.image.height) {
+        if (p.shelf_y + h <= p.max_height) {
             page = &p;
             break;
         }
@@ -78,12 +78,17 @@ TextureRegion SpriteBank::pack(const Image& src, int sx, int sy, int w, int h) {
     if (!page) {
         Page p;
         p.image.width = pw;
-        p.image.height = ph;
-        p.image.rgba.assign(static_cast<size_t>(pw) * ph * 4, 0);
+        p.max_height = ph;
+        // Rows are added as the shelves reach them, so what stays unused is never written.
+        p.image.rgba.reserve(static_cast<size_t>(pw) * ph * 4);
         pages_.push_back(std::move(p));
         page = &pages_.back();
     }
     const int dx = page->cursor_x, dy = page->shelf_y;
+    if (dy + h > page->image.height) {
+        page->image.height = dy + h;
+        page->image.rgba.resize(static_cast<size_t>(page->image.width) * page->image.height * 4);
+    }
     for (int row = 0; row < h; ++row) {
         const auto* from = &src.rgba[(static_cast<size_t>(sy + row) * src.width + sx) * 4];
         auto* to = &page->image.rgba[(static_cast<size_t>(dy + row) * page->image.width + dx) * 4];
@@ -175,7 +180,7 @@ void SpriteBank::load_index(Platform& platform, const std::string& dir) {
             if (image->width < frames * fw || image->height < fh)
                 throw AssetError(where + ": " + file + " is smaller than " + std::to_string(frames) + " frames of " +
                                  std::to_string(fw) + "x" + std::to_string(fh));
-            Image strip = *image;
+            Image strip = std::move(*image);
             if (strip.width != frames * fw) {
                 // Tolerate extra width: only the declared frames are used.
                 Image cut;
@@ -232,6 +237,7 @@ TextureRegion SpriteBank::image(Platform& platform, const std::string& path, int
         // A page of its own, exactly its size: the sprite pages are never uploaded again for it.
         Page p;
         p.image = std::move(*img);
+        p.max_height = p.image.height;
         const TextureRegion region{static_cast<int>(pages_.size()), {0, 0, p.image.width, p.image.height}};
         pages_.push_back(std::move(p));
         it = images_.emplace(path, std::make_pair(region, std::make_pair(region.src.width(), region.src.height()))).first;
@@ -242,31 +248,27 @@ TextureRegion SpriteBank::image(Platform& platform, const std::string& path, int
     return it->second.first;
 }
 
-// Each page goes to the graphics once, cut to the rows in use; its memory here is then given back
-// and the page takes no more images (what is packed later goes to a new page).
+// Each page goes to the graphics once, as many rows as its shelves reached; its memory here is
+// then given back (swapped out: assigning {} would keep it) and the page takes no more images
+// (what is packed later goes to a new page).
 void SpriteBank::finish(Platform& platform) {
     for (auto& p : pages_) {
         if (!p.dirty || p.closed) continue;
-        const int used = p.shelf_h > 0 ? std::min(p.image.height, p.shelf_y + p.shelf_h) : p.image.height;
-        if (used < p.image.height) {
-            p.image.height = used;
-            p.image.rgba.resize(static_cast<size_t>(p.image.width) * used * 4);
-        }
         p.texture = platform.canvas().create_texture(p.image);
-        p.image.rgba = {};
+        std::vector<std::uint8_t>().swap(p.image.rgba);
         p.dirty = false;
         p.closed = true;
     }
 }
 
-SpriteId SpriteBank::find(const std::string& name) const {
+SpriteId SpriteBank::find(std::string_view name) const {
     auto it = by_name_.find(name);
     return it == by_name_.end() ? no_sprite : it->second;
 }
 
-SpriteId SpriteBank::id(const std::string& name) const {
+SpriteId SpriteBank::id(std::string_view name) const {
     const SpriteId s = find(name);
-    if (s == no_sprite) throw AssetError("unknown sprite: " + name);
+    if (s == no_sprite) throw AssetError("unknown sprite: " + std::string(name));
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,8 +68,8 @@ public:
     // A plain image (a tileset), loaded once per path.
     TextureRegion image(Platform& platform, const std::string& path, int* width = nullptr, int* height = nullptr);
 
-    SpriteId find(const std::string& name) const;  // no_sprite when unknown
-    SpriteId id(const std::string& name) const;    // throws AssetError naming the sprite
+    SpriteId find(std::string_view name) const;  // no_sprite when unknown
+    SpriteId id(std::string_view name) const;    // throws AssetError naming the sprite
     const Sprite& get(SpriteId id) const { return sprites_.at(id); }
     int size() const { return static_cast<int>(sprites_.size()); }
     std::vector<std::string> names() const;
@@ -79,7 +80,8 @@ public:
 
 private:
     struct Page {
-        Image image;
+        Image image;          // the rows in use so far
+        int max_height = 0;   // the rows it may grow to
         int shelf_y = 0, shelf_h = 0, cursor_x = 0;
         int texture = -1;
         bool dirty = true;
@@ -88,7 +90,12 @@ private:
     TextureRegion pack(const Image& src, int sx, int sy, int w, int h);
 
     std::vector<Sprite> sprites_;
-    std::unordered_map<std::string, SpriteId> by_name_;
+    // Looked up by any string, so that a name held as a view is not copied to be found.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, SpriteId, NameHash, std::equal_to<>> by_name_;
     std::unordered_map<std::string, std::pair<TextureRegion, std::pair<int, int>>> images_;
     std::vector<Page> pages_;
     struct Unprepared {

@@ -8,6 +8,21 @@
 namespace rt {
 
 namespace {
+// Whether a picture at dst, turned by `angle` about (cx, cy) from its top-left corner, may reach
+// the view: off-screen sprites cost a draw call each and show nothing. A pixel of margin keeps
+// the renderer's own rounding on the safe side.
+bool may_show(const FRect& dst, double angle, double cx, double cy, int view_w, int view_h) {
+    double left = dst.x, top = dst.y, right = dst.x + dst.w, bottom = dst.y + dst.h;
+    if (angle != 0) {
+        const double rx = std::max(cx, dst.w - cx), ry = std::max(cy, dst.h - cy), r = std::sqrt(rx * rx + ry * ry);
+        left = dst.x + cx - r;
+        right = dst.x + cx + r;
+        top = dst.y + cy - r;
+        bottom = dst.y + cy + r;
+    }
+    return right > -1 && bottom > -1 && left < view_w + 1 && top < view_h + 1;
+}
+
 int frame_of(const Sprite& sp, double frame) {
     const int n = sp.frame_count();
     if (n == 0) return -1;
@@ -17,7 +32,7 @@ int frame_of(const Sprite& sp, double frame) {
 } // namespace
 
 void Draw::sprite_at(SpriteId s, double frame, double vx, double vy, const SpriteStyle& st) {
-    if (s == no_sprite) return;
+    if (s == no_sprite || !canvas_.drawing()) return;
     const Sprite& sp = sprites_.get(s);
     const int f = frame_of(sp, frame);
     if (f < 0) return;
@@ -27,8 +42,7 @@ void Draw::sprite_at(SpriteId s, double frame, double vx, double vy, const Sprit
     const double ox = st.xscale >= 0 ? sp.origin_x * st.xscale : (sp.frame_width - sp.origin_x) * -st.xscale;
     const double oy = st.yscale >= 0 ? sp.origin_y * st.yscale : (sp.frame_height - sp.origin_y) * -st.yscale;
     const FRect dst{std::floor(vx) - ox, std::floor(vy) - oy, w, h};
-    // Wholly outside the view, an unturned image would leave no pixel: not handed to the canvas.
-    if (st.angle == 0 && (dst.x >= view_w_ || dst.y >= view_h_ || dst.x + w <= 0 || dst.y + h <= 0)) return;
+    if (!may_show(dst, st.angle, ox, oy, view_w_, view_h_)) return;
     canvas_.draw_texture(sprites_.texture(region.page), region.src, dst, st.angle, ox, oy, st.xscale < 0, st.yscale < 0,
                          st.tint, st.alpha);
 }
@@ -66,6 +80,7 @@ void Draw::end_overlay() {
 }
 
 void Draw::sprite_view(SpriteId s, double frame, double x, double y, const SpriteStyle& style) {
+    if (!canvas_.drawing()) return;
     if (holding_) {
         Deferred& d = defer();
         d.kind = Deferred::Kind::sprite;
@@ -88,6 +103,7 @@ void Draw::rect(double x1, double y1, double x2, double y2, Color c, double alph
 }
 
 void Draw::rect_view(double x1, double y1, double x2, double y2, Color c, double alpha) {
+    if (!canvas_.drawing()) return;
     if (holding_) {
         Deferred& d = defer();
         d.kind = Deferred::Kind::rect;
@@ -103,13 +119,14 @@ void Draw::rect_view(double x1, double y1, double x2, double y2, Color c, double
 }
 
 void Draw::fill(double x1, double y1, double x2, double y2, Color c, double alpha) {
+    if (!canvas_.drawing()) return;
     const double l = std::floor(std::min(x1, x2)), t = std::floor(std::min(y1, y2));
     const double r = std::floor(std::max(x1, x2)), b = std::floor(std::max(y1, y2));
     canvas_.fill_rect({l, t, r - l, b - t}, c, alpha);
 }
 
 void Draw::text_at(double vx, double vy, const std::string& s, Color c) {
-    if (font_ == no_sprite) return;
+    if (font_ == no_sprite || !canvas_.drawing()) return;
     const Sprite& f = sprites_.get(font_);
     double pen = std::floor(vx), line = std::floor(vy);
     const SpriteStyle style{1, 1, 0, 1, c};
@@ -132,6 +149,7 @@ void Draw::text_at(double vx, double vy, const std::string& s, Color c) {
 
 void Draw::text(double x, double y, const std::string& s, Color c) { text_at(x - view_x_, y - view_y_, s, c); }
 void Draw::text_view(double x, double y, const std::string& s, Color c) {
+    if (!canvas_.drawing()) return;
     if (holding_) {
         Deferred& d = defer();
         d.kind = Deferred::Kind::text;
@@ -156,7 +174,7 @@ int Draw::text_width(const std::string& s) const {
 }
 
 void Draw::tiled_view(SpriteId s, double frame, double px, double py, double offset_x, double offset_y, double scale) {
-    if (s == no_sprite || scale <= 0) return;
+    if (s == no_sprite || scale <= 0 || !canvas_.drawing()) return;
     const Sprite& sp = sprites_.get(s);
     const double w = sp.frame_width * scale, h = sp.frame_height * scale;
     if (w <= 0 || h <= 0) return;
@@ -168,10 +186,11 @@ void Draw::tiled_view(SpriteId s, double frame, double px, double py, double off
 }
 
 void Draw::region(const TextureRegion& r, double x, double y, bool flip_x, bool flip_y) {
-    canvas_.draw_texture(sprites_.texture(r.page), r.src,
-                         {std::floor(x - view_x_), std::floor(y - view_y_), static_cast<double>(r.src.width()),
-                          static_cast<double>(r.src.height())},
-                         0, 0, 0, flip_x, flip_y, white, 1);
+    if (!canvas_.drawing()) return;
+    const FRect dst{std::floor(x - view_x_), std::floor(y - view_y_), static_cast<double>(r.src.width()),
+                    static_cast<double>(r.src.height())};
+    if (!may_show(dst, 0, 0, 0, view_w_, view_h_)) return;
+    canvas_.draw_texture(sprites_.texture(r.page), r.src, dst, 0, 0, 0, flip_x, flip_y, white, 1);
 }
 
 } // namespace rt

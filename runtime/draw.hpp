@@ -5,6 +5,7 @@
 // what handlers draw in view pixels (the display, hearts, menus, wipes) is the screen's overlay
 // and lies over everything drawn in scene pixels, whatever the depths, in the order it was drawn.
 // Backdrops (tiled_view, backdrop_view) are drawn where they are asked for, behind the level.
+// While the canvas draws nothing (Canvas::drawing), every call returns at once.
 #include <string>
 #include <vector>
 

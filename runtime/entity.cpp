@@ -1,12 +1,14 @@
 #include "entity.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "runtime.hpp"
 
 namespace rt {
 
-void Coord::moved() { owner_->moved(); }
+void Coord::moved() { owner()->moved(); }
 
 void Entity::moved() {
     if (rt_) rt_->mark_dirty(*this);
@@ -49,47 +51,26 @@ void Entity::set_sprite(SpriteId s) {
     // A large picture is read the first time an entity shows it.
     if (s != no_sprite && rt_->sprites().get(s).frames.empty()) rt_->sprites().prepare(rt_->platform(), s);
     sprite_ = s;
-    if (mask_ == no_sprite && !has_own_rect_) {
-        refresh_shape();
-        moved();
-    }
+    if (rt_) rt_->note(*this, Runtime::has_sprite, s != no_sprite);
+    if (mask_ == no_sprite && !has_own_rect_) moved();
 }
 
-// Sprites never change once loaded: the box is worked out once per change of mask, not by every
-// query.
-void Entity::refresh_shape() {
-    exact_shape_ = false;
-    has_shape_ = true;
-    if (has_own_rect_) {
-        shape_box_ = own_rect_;
-        return;
-    }
-    const SpriteId m = mask();
-    if (m == no_sprite) {
-        shape_box_ = {};
-        has_shape_ = false;
-        return;
-    }
-    const Sprite& s = rt_->sprites().get(m);
-    shape_box_ = s.mask.box.moved(-s.origin_x, -s.origin_y);
-    exact_shape_ = !s.mask.pixels.empty();
-}
-
-void Entity::set_sprite(const std::string& name) { set_sprite(rt_->sprites().id(name)); }
+void Entity::set_sprite(std::string_view name) { set_sprite(rt_->sprites().id(name)); }
 
 void Entity::set_mask(SpriteId s) {
     mask_ = s;
     has_own_rect_ = false;
-    refresh_shape();
     moved();
 }
 
-void Entity::set_mask(const std::string& name) { set_mask(rt_->sprites().id(name)); }
+void Entity::set_mask(std::string_view name) { set_mask(rt_->sprites().id(name)); }
 
 void Entity::set_mask_rect(IRect r) {
     has_own_rect_ = true;
-    own_rect_ = r;
-    refresh_shape();
+    auto small = [](long long v) {
+        return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    };
+    own_rect_ = {small(r.left), small(r.top), small(r.right), small(r.bottom)};
     moved();
 }
 
@@ -104,10 +85,7 @@ void Entity::draw_self() {
 
 void Entity::set_timer(int id, int frames) {
     timers_.at(static_cast<size_t>(id)) = frames > 0 ? rt_->frame_number() + frames : -1;
-    if (frames > 0 && !timers_armed_) {
-        timers_armed_ = true;
-        ++rt_->armed_entities_;
-    }
+    if (frames > 0) rt_->note(*this, Runtime::has_timers, true);
 }
 
 int Entity::timer(int id) const {
@@ -117,6 +95,7 @@ int Entity::timer(int id) const {
 
 void Entity::start_path(const Path* path, double speed, PathEnd end, bool relative) {
     path_ = path;
+    if (rt_ && path) rt_->note(*this, Runtime::has_path, true);
     path_speed = speed;
     path_end_ = end;
     path_position = speed < 0 && path ? path->length() : 0;
@@ -129,8 +108,8 @@ void Entity::start_path(const Path* path, double speed, PathEnd end, bool relati
 }
 
 void Entity::start_timeline(const Timeline* timeline, bool loop) {
-    rt_->timeline_entities_ += (timeline != nullptr) - (timeline_ != nullptr);
     timeline_ = timeline;
+    if (rt_ && timeline) rt_->note(*this, Runtime::has_timeline, true);
     timeline_loop_ = loop;
     timeline_position_ = 0;
 }
@@ -143,16 +122,31 @@ bool Entity::is(TypeId t) const { return rt_->types().is_a(type_, t); }
 
 bool Entity::is(std::string_view name) const { return is(rt_->types().id(name)); }
 
+IRect Entity::bbox_at(double px, double py) const {
+    const long long fx = static_cast<long long>(std::floor(px)), fy = static_cast<long long>(std::floor(py));
+    if (has_own_rect_) return IRect{own_rect_.left, own_rect_.top, own_rect_.right, own_rect_.bottom}.moved(fx, fy);
+    const SpriteId m = mask();
+    if (m == no_sprite) return {};
+    const Sprite& s = rt_->sprites().get(m);
+    return s.mask.box.moved(fx - s.origin_x, fy - s.origin_y);
+}
+
 bool Entity::shape_contains(double px, double py) const {
-    return contains_at(x, y, pixel_of(px), pixel_of(py));
+    return contains_at(x, y, static_cast<long long>(std::floor(px)), static_cast<long long>(std::floor(py)));
 }
 
 bool Entity::contains_at(double ex, double ey, long long qx, long long qy) const {
     if (!bbox_at(ex, ey).contains(qx, qy)) return false;
     if (has_own_rect_) return true;
     const Sprite& s = rt_->sprites().get(mask());
-    const long long fx = pixel_of(ex), fy = pixel_of(ey);
+    const long long fx = static_cast<long long>(std::floor(ex)), fy = static_cast<long long>(std::floor(ey));
     return s.mask.contains(qx - fx + s.origin_x, qy - fy + s.origin_y);
+}
+
+bool Entity::has_exact_shape() const {
+    if (has_own_rect_) return false;
+    const SpriteId m = mask();
+    return m != no_sprite && !rt_->sprites().get(m).mask.pixels.empty();
 }
 
 // Boxes first, which settles nearly every pair; only where one of the two has an exact shape are
@@ -179,8 +173,6 @@ Entity* Entity::entity_at(double px, double py, TypeId t) const { return rt_->fi
 
 Entity* Entity::entity_at(double px, double py, std::string_view t) const { return entity_at(px, py, rt_->types().id(t)); }
 
-// Asked by every walker in every frame: straight through the lists of the type's kinds, without
-// gathering them first.
 double Entity::distance_to(TypeId t) const {
     const IRect a = bbox();
     double best = -1;

@@ -21,8 +21,10 @@
 // destroy() takes effect when the current handler ends: the rest of the handler still runs, and the
 // entity is gone from queries and later handlers once it returns.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets.hpp"
@@ -36,11 +38,12 @@ class Entity;
 class TraceWriter;
 
 // A position coordinate that tells the collision grid when it changes, so queries always see
-// where every entity is without rescanning the scene.
+// where every entity is without rescanning the scene. It finds its entity by its own distance from
+// it, so the coordinate of a copied entity (a snapshot's) reports to the copy.
 class Coord {
 public:
-    explicit Coord(Entity* owner) : owner_(owner) {}
-    Coord(const Coord&) = delete;
+    explicit Coord(Entity* owner)
+        : offset_(reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner)) {}
     Coord& operator=(const Coord& other) { return *this = other.value_; }
     Coord& operator=(double v) {
         if (v != value_) {
@@ -55,9 +58,13 @@ public:
     double get() const { return value_; }
 
 private:
+    friend class Entity;
+    // Only as part of a whole entity's copy, where it lies as far from the copy as this one from its own.
+    Coord(const Coord&) = default;
+    Entity* owner() { return reinterpret_cast<Entity*>(reinterpret_cast<char*>(this) - offset_); }
     void moved();
     double value_ = 0;
-    Entity* owner_;
+    std::ptrdiff_t offset_;  // bytes from the entity to this coordinate
 };
 
 // A path: points in scene pixels, followed at a speed, reversing at the ends when asked.
@@ -87,7 +94,6 @@ public:
     static constexpr int timer_count = 12;
 
     Entity() = default;
-    Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
     virtual ~Entity() = default;
 
@@ -108,8 +114,6 @@ public:
     virtual void trace(TraceWriter&) const {}
     // Static scenery stays out of the trace.
     virtual bool traced() const { return true; }
-    // Scenery never acts: the frame's passes leave it out (see Runtime), queries find it.
-    virtual bool scenery() const { return false; }
     // What the camera asks of the entity it follows. The way it faces, for the look-ahead: 1 right,
     // -1 left, 0 for the way it last moved.
     virtual int camera_facing() const { return 0; }
@@ -120,18 +124,39 @@ public:
     // --- position and built-in motion (scene pixels, pixels per frame) ---------------------------
     Coord x{this}, y{this};
     double xprevious = 0, yprevious = 0;  // where the entity was at the start of this frame
-    double xstart = 0, ystart = 0;        // where it was created
     double hspeed = 0, vspeed = 0;        // built-in speeds, applied after the step handlers
     double gravity = 0;                   // added to vspeed before the built-in move
+
+private:
+    // What the runtime reads with the position in every frame, beside it in memory, so that the
+    // frame's passes reach into few cache lines of each entity.
+    friend class Runtime;
+    friend class Coord;
+    Runtime* rt_ = nullptr;
+    TypeId type_ = no_type;
+    std::uint32_t slot_ = 0;    // its place in the runtime's list of entities
+    std::uint32_t handle_ = 0;  // its place in the runtime's table of filed boxes, for as long as it lives
+    bool alive_ = true;
+    bool active_ = true;
+    bool in_grid_ = false;
+    bool has_own_rect_ = false;
+    struct {
+        std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    } own_rect_;  // in 32 bits, so it shares the line; no mask is two billion pixels across
+    SpriteId sprite_ = no_sprite;
+    SpriteId mask_ = no_sprite;
+
+public:
+    double xstart = 0, ystart = 0;  // where it was created
     void move_towards(double tx, double ty, double speed);  // sets the built-in speeds
 
     // --- appearance -----------------------------------------------------------------------------
     SpriteId sprite() const { return sprite_; }
     void set_sprite(SpriteId s);
-    void set_sprite(const std::string& name);
+    void set_sprite(std::string_view name);
     SpriteId mask() const { return mask_ != no_sprite ? mask_ : sprite_; }
     void set_mask(SpriteId s);
-    void set_mask(const std::string& name);
+    void set_mask(std::string_view name);
     // A rectangle of its own instead of a sprite's mask (terrain runs, sized objects), relative to
     // the position.
     void set_mask_rect(IRect r);
@@ -157,7 +182,7 @@ public:
     double path_position = 0;  // distance along the path
     double path_speed = 0;     // negative moves backwards
     void start_timeline(const Timeline* timeline, bool loop);
-    void stop_timeline() { start_timeline(nullptr, false); }
+    void stop_timeline() { timeline_ = nullptr; }
 
     // --- life -----------------------------------------------------------------------------------
     void destroy();
@@ -184,7 +209,7 @@ public:
     double distance_to(TypeId t) const;
     double distance_to(std::string_view t) const;
     // The mask's rectangle in scene pixels at a trial position; empty without a mask.
-    IRect bbox_at(double px, double py) const { return has_shape_ ? shape_box_.moved(pixel_of(px), pixel_of(py)) : IRect{}; }
+    IRect bbox_at(double px, double py) const;
     IRect bbox() const { return bbox_at(x, y); }
     // Pixel stepping: moves one pixel at a time by (dx, dy) while the next pixel is free of t.
     // Ends flush against t. Moves at most `limit` pixels; returns the pixels moved.
@@ -196,40 +221,25 @@ public:
     // shapes count where the art declares them.
     bool shapes_overlap_at(double px, double py, const Entity& other) const;
 
+protected:
+    // Snapshots copy entities whole (TypeRegistry::add registers each type's copy): every field
+    // as it is, the bookkeeping of the collision grid included. An entity therefore keeps no
+    // pointer to another entity (it keeps its EntityId), and its paths and timelines are shared
+    // data that outlive it.
+    Entity(const Entity&) = default;
+
 private:
-    friend class Runtime;
-    friend class Coord;
     void moved();
     bool contains_at(double ex, double ey, long long qx, long long qy) const;
-    bool has_exact_shape() const { return exact_shape_; }
+    bool has_exact_shape() const;
 
-    void refresh_shape();
-
-    // What every pass of the frame looks at first, kept together.
-    Runtime* rt_ = nullptr;
-    TypeId type_ = no_type;
     EntityId id_ = 0;
-    std::uint32_t query_stamp_ = 0;
-    bool alive_ = true;
-    bool active_ = true;
-    bool timers_armed_ = false;  // some timer may be set; false means none is
-    bool in_grid_ = false;
-    bool dirty_ = false;
     bool destroy_requested_ = false;
-    bool has_own_rect_ = false;
-    bool exact_shape_ = false;   // the mask sprite declares exact pixels
-    bool has_shape_ = false;     // it has a mask or a rectangle of its own
-    const Path* path_ = nullptr;
-    const Timeline* timeline_ = nullptr;
-    IRect grid_cells_{};  // cell range it is filed under
-    IRect indexed_box_{}; // its box when it was last filed
-    SpriteId sprite_ = no_sprite;
-    SpriteId mask_ = no_sprite;
-    IRect own_rect_{};
-    IRect shape_box_{};   // its rectangle or its mask sprite's box, relative to the position
     std::array<long long, timer_count> timers_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // frame due
+    const Path* path_ = nullptr;
     PathEnd path_end_ = PathEnd::stop;
     double path_dx_ = 0, path_dy_ = 0;
+    const Timeline* timeline_ = nullptr;
     bool timeline_loop_ = false;
     int timeline_position_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace rt {
 
@@ -25,7 +26,8 @@ bool Letterbox::to_view(int wx, int wy, double& vx, double& vy) const {
 }
 
 void Input::begin_frame(const RawInput& raw, const Letterbox& view) {
-    previous_ = std::move(raw_);
+    // Swapped, then copied over: both keep their pointer lists' room, so no frame allocates.
+    std::swap(previous_, raw_);
     raw_ = raw;
     previous_keys_ = keys_;
     keys_ = raw_.keys;
@@ -49,9 +51,10 @@ void Input::begin_frame(const RawInput& raw, const Letterbox& view) {
 
 void Input::keys_pressed(std::vector<int>& out) const {
     out.clear();
-    if (keys_.none()) return;
+    const std::bitset<key::count> pressed = keys_ & ~previous_keys_ & ~taken_keys_;
+    if (pressed.none()) return;
     for (int k = 0; k < key::count; ++k)
-        if (key_pressed(k)) out.push_back(k);
+        if (pressed[static_cast<size_t>(k)]) out.push_back(k);
 }
 
 void Input::add_virtual_key(int k, IRect window_rect) {

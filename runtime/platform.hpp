@@ -71,6 +71,9 @@ public:
                               double center_y, bool flip_x, bool flip_y, Color tint, double alpha) = 0;
     virtual void fill_rect(const FRect& dst, Color color, double alpha) = 0;
     virtual void end_frame() = 0;
+    // False while nothing reaches the picture (a headless run that saves none): whoever draws may
+    // then leave out the work of drawing.
+    virtual bool drawing() const { return true; }
     // Writes the last finished frame as a PNG; false with a reason when it cannot.
     virtual bool save_png(const std::string& path, std::string& error) = 0;
 };

@@ -1,7 +1,11 @@
 #include "runtime.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
 #include <cmath>
+#include <span>
 #include <stdexcept>
 
 namespace rt {
@@ -25,29 +29,92 @@ constexpr double height_max_speed = 0.07;  // of the view height per frame; abov
 } // namespace
 
 // A uniform grid over the scene (plus a margin; anything further out is filed in the edge cells),
-// so a query looks only at the entities near the box it asks about.
+// so a query looks only at the entities near the box it asks about. A cell keeps the handle and
+// type of what it holds, so a query passes over its neighbours without reaching into them.
 struct Runtime::Grid {
-    static constexpr int cell_shift = 6;  // cells of 64 pixels: a shift is the floored division
-    static constexpr long long cell = 1LL << cell_shift;
+    static constexpr int cell_shift = 6;
+    static constexpr long long cell = 1LL << cell_shift;  // pixels
     static constexpr long long margin = 8;  // cells beyond each edge of the scene
-    long long min_cx = 0, min_cy = 0;
-    int cols = 1, rows = 1;
-    std::vector<std::vector<Entity*>> cells;
+    struct Entry {
+        std::uint32_t handle;  // the entity's, into the filed boxes
+        TypeId type;
+    };
+    // A cell's entries: the first two in place, so that a query reads most cells where it finds
+    // their neighbours in the row; more in a block of the grid's pool.
+    struct Cell {
+        static constexpr std::uint32_t in_place = 2;
+        std::uint32_t size = 0, capacity = in_place;
+        union {
+            Entry local[in_place];
+            std::uint32_t offset;  // into the pool, once it holds more
+        };
+    };
 
-    Grid(int scene_w, int scene_h) {
+    long long min_cx = 0, min_cy = 0;
+    int cols = 0, rows = 0;
+    std::vector<Cell> cells;
+    // Blocks of the cells that outgrew their place, and those they left behind, by capacity (a
+    // power of two). Restarting a scene of the same size keeps them all, so that its frames do not
+    // allocate while cells fill again.
+    std::vector<Entry> pool;
+    std::array<std::vector<std::uint32_t>, 32> free_blocks;
+
+    void reset(int scene_w, int scene_h) {
         min_cx = -margin;
         min_cy = -margin;
-        cols = static_cast<int>((std::max(scene_w, 1) + cell - 1) / cell + 2 * margin);
-        rows = static_cast<int>((std::max(scene_h, 1) + cell - 1) / cell + 2 * margin);
-        cells.resize(static_cast<size_t>(cols) * rows);
+        const int c = static_cast<int>((std::max(scene_w, 1) + cell - 1) / cell + 2 * margin);
+        const int r = static_cast<int>((std::max(scene_h, 1) + cell - 1) / cell + 2 * margin);
+        if (c == cols && r == rows) {
+            for (Cell& k : cells) k.size = 0;
+            return;
+        }
+        cols = c;
+        rows = r;
+        cells.assign(static_cast<size_t>(cols) * rows, Cell{});
+        pool.clear();
+        for (auto& f : free_blocks) f.clear();
     }
+    std::span<const Entry> entries(const Cell& k) const {
+        return {k.capacity > Cell::in_place ? pool.data() + k.offset : k.local, k.size};
+    }
+    std::span<Entry> entries(Cell& k) { return {k.capacity > Cell::in_place ? pool.data() + k.offset : k.local, k.size}; }
+    void add(Cell& k, const Entry& en) {
+        if (k.size == k.capacity) {
+            const std::uint32_t grown = k.capacity * 2;
+            std::uint32_t at;
+            if (auto& free = free_blocks[static_cast<size_t>(std::countr_zero(grown))]; !free.empty()) {
+                at = free.back();
+                free.pop_back();
+            } else {
+                at = static_cast<std::uint32_t>(pool.size());
+                pool.resize(pool.size() + grown);
+            }
+            const std::span<const Entry> old = entries(k);
+            std::copy(old.begin(), old.end(), pool.begin() + at);
+            if (k.capacity > Cell::in_place) free_blocks[static_cast<size_t>(std::countr_zero(k.capacity))].push_back(k.offset);
+            k.offset = at;
+            k.capacity = grown;
+        }
+        (k.capacity > Cell::in_place ? pool.data() + k.offset : k.local)[k.size++] = en;
+    }
+    // Order within a cell does not matter: the last entry takes the place of the one removed.
+    void remove(Cell& k, std::uint32_t handle) {
+        const std::span<Entry> all = entries(k);
+        for (Entry& en : all)
+            if (en.handle == handle) {
+                en = all.back();
+                --k.size;
+                return;
+            }
+    }
+    // Shifting rounds toward minus infinity, as a cell index must.
     IRect range(const IRect& box) const {
         auto cx = [&](long long px) { return std::clamp((px >> cell_shift) - min_cx, 0LL, static_cast<long long>(cols - 1)); };
         auto cy = [&](long long py) { return std::clamp((py >> cell_shift) - min_cy, 0LL, static_cast<long long>(rows - 1)); };
         return {cx(box.left), cy(box.top), cx(box.right - 1) + 1, cy(box.bottom - 1) + 1};
     }
-    std::vector<Entity*>& at(long long c, long long r) { return cells[static_cast<size_t>(r * cols + c)]; }
-    const std::vector<Entity*>& at(long long c, long long r) const { return cells[static_cast<size_t>(r * cols + c)]; }
+    Cell& at(long long c, long long r) { return cells[static_cast<size_t>(r * cols + c)]; }
+    const Cell& at(long long c, long long r) const { return cells[static_cast<size_t>(r * cols + c)]; }
 };
 
 void Terrain::apply_properties(const Properties& p) {
@@ -57,7 +124,9 @@ void Terrain::apply_properties(const Properties& p) {
 
 Runtime::Runtime(TypeRegistry& types, Platform& platform, SpriteBank& sprites, Host& host, std::uint64_t seed)
     : types_(types), platform_(platform), sprites_(sprites), host_(host), rng_(seed), draw_(platform.canvas(), sprites),
-      grid_(std::make_unique<Grid>(1, 1)) {}
+      current_(std::make_shared<const SceneData>()), grid_(std::make_unique<Grid>()) {
+    grid_->reset(1, 1);
+}
 
 Runtime::~Runtime() = default;
 
@@ -115,32 +184,27 @@ void Runtime::load(int number, bool restart) {
     if (number < 0 || number >= scene_count()) throw std::out_of_range("no scene number " + std::to_string(number));
     // Loaded before anything of the scene on show goes, so a bad scene leaves that one standing.
     if (!restart || number != scene_) {
-        SceneData next = loader_(number);
-        current_ = std::move(next);
+        current_ = std::make_shared<const SceneData>(loader_(number));
     }
     std::vector<Entity*> survivors;
     for (auto& e : entities_) {
         if (!e->alive_) continue;
         if (restart && e->persistent_on_restart) survivors.push_back(e.get());
-        else bury(*e);
+        else kill(*e);
     }
-    for (auto& e : scenery_)
-        if (e->alive_) bury(*e);
     pending_.clear();
+    for (std::uint32_t h : dirty_) dirty_marks_[h] = unlisted;
     dirty_.clear();
     if (!restart) input_.clear_virtual_keys();
 
     scene_ = number;
-    const SceneData& s = current_;
+    const SceneData& s = *current_;
     scene_width_ = s.width;
     scene_height_ = s.height;
-    grid_ = std::make_unique<Grid>(scene_width_, scene_height_);
+    grid_->reset(scene_width_, scene_height_);
     by_type_.assign(static_cast<size_t>(types_.size()), {});
-    touchers_.clear();
     for (Entity* e : survivors) {
-        if (!types_.info(e->type_).touches.empty()) touchers_.push_back(e);
         e->in_grid_ = false;
-        e->dirty_ = false;
         by_type_[static_cast<size_t>(e->type_)].push_back(e);
         mark_dirty(*e);
     }
@@ -175,7 +239,7 @@ void Runtime::invoke(Entity& e, F&& handler) {
     if (!e.alive_) return;
     ++depth_;
     handler();
-    if (!pending_.empty()) apply_destroys(depth_);
+    apply_destroys(depth_);
     --depth_;
 }
 
@@ -184,6 +248,17 @@ Entity* Runtime::spawn(double x, double y, TypeId type) {
     if (!info.make) throw std::logic_error("cannot create an entity of the category " + info.name);
     auto owned = info.make();
     Entity* e = owned.get();
+    if (free_handles_.empty()) {
+        e->handle_ = static_cast<std::uint32_t>(filed_entities_.size());
+        filed_entities_.push_back(e);
+        filed_boxes_.push_back({});
+        filed_cells_.push_back({});
+        dirty_marks_.push_back(unlisted);
+    } else {
+        e->handle_ = free_handles_.back();
+        free_handles_.pop_back();
+        filed_entities_[e->handle_] = e;
+    }
     e->rt_ = this;
     e->type_ = type;
     e->id_ = next_id_++;
@@ -191,16 +266,16 @@ Entity* Runtime::spawn(double x, double y, TypeId type) {
     e->y = y;
     e->xprevious = e->xstart = x;
     e->yprevious = e->ystart = y;
+    const Handlers& h = info.handlers;
+    std::uint32_t flags = is_alive | is_active | (h.begin_step ? runs_begin_step : 0) | (h.step ? runs_step : 0) |
+                          (h.end_step ? runs_end_step : 0) | (h.draw ? runs_draw : 0) |
+                          (e->sprite_ != no_sprite ? has_sprite : 0);
+    e->slot_ = static_cast<std::uint32_t>(slots_.size());
+    slots_.push_back({e, type, flags});
+    entities_.push_back(std::move(owned));
     // A type registered after the scene was loaded (or before any scene) has no list yet.
     if (static_cast<size_t>(type) >= by_type_.size()) by_type_.resize(static_cast<size_t>(types_.size()));
-    if (e->scenery()) {
-        scenery_.push_back(std::move(owned));
-    } else {
-        entities_.push_back(std::move(owned));
-        passes_.push_back(static_cast<std::uint8_t>((info.begin_step ? begin_pass : 0) | (info.end_step ? end_pass : 0)));
-    }
     by_type_[static_cast<size_t>(type)].push_back(e);
-    if (!info.touches.empty()) touchers_.push_back(e);
     mark_dirty(*e);
     invoke(*e, [&] { e->on_create(); });
     return e;
@@ -215,50 +290,35 @@ void Runtime::request_destroy(Entity& e) {
     if (depth_ == 0) apply_destroys(0);
 }
 
+// One pass: what is due goes, the rest keeps its order.
 void Runtime::apply_destroys(int depth) {
-    for (size_t i = 0; i < pending_.size();) {
-        if (pending_[i].depth >= depth) {
-            Entity* e = pending_[i].entity;
-            bury(*e);
-            unfile(*e);
-            pending_.erase(pending_.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
+    if (pending_.empty()) return;
+    std::erase_if(pending_, [&](const PendingDestroy& p) {
+        if (p.depth < depth) return false;
+        kill(*p.entity);
+        unfile(*p.entity);
+        return true;
+    });
 }
 
-void Runtime::bury(Entity& e) {
-    e.alive_ = false;
-    any_dead_ = true;
-    if (e.timers_armed_) {
-        e.timers_armed_ = false;
-        --armed_entities_;
-    }
-    if (e.timeline_) {
-        e.timeline_ = nullptr;
-        --timeline_entities_;
-    }
-}
-
-// The lists of plain pointers read each entity's flag, so they let go of the dead before the
-// owners free them.
+// Only after a frame in which something died. The lists of plain pointers read each entity's
+// flag, so they let go of the dead before the owners free them.
 void Runtime::compact() {
-    if (!any_dead_) return;
-    any_dead_ = false;
+    if (!died_) return;
+    died_ = false;
     for (auto& list : by_type_) std::erase_if(list, [](Entity* e) { return !e->alive_; });
-    std::erase_if(dirty_, [](Entity* e) { return !e->alive_; });
-    std::erase_if(touchers_, [](Entity* e) { return !e->alive_; });
-    size_t kept = 0;
-    for (size_t i = 0; i < entities_.size(); ++i) {
-        if (!entities_[i]->alive_) continue;
-        entities_[kept] = std::move(entities_[i]);
-        passes_[kept] = passes_[i];
-        ++kept;
-    }
-    entities_.resize(kept);
-    passes_.resize(kept);
-    std::erase_if(scenery_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
+    for (const Slot& s : slots_)
+        if (!s.has(is_alive)) {
+            const std::uint32_t h = s.entity->handle_;
+            filed_entities_[h] = nullptr;
+            dirty_marks_[h] = unlisted;
+            free_handles_.push_back(h);
+        }
+    // The dead leave the dirty list too, so that it never holds more than the living.
+    std::erase_if(dirty_, [&](std::uint32_t h) { return filed_entities_[h] == nullptr; });
+    std::erase_if(slots_, [](const Slot& s) { return !s.has(is_alive); });
+    std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
+    for (size_t i = 0; i < slots_.size(); ++i) slots_[i].entity->slot_ = static_cast<std::uint32_t>(i);
 }
 
 const std::vector<Entity*>& Runtime::of_type(TypeId type) const {
@@ -294,204 +354,353 @@ std::vector<Entity*> Runtime::all(TypeId type) const {
 }
 
 Entity* Runtime::find(EntityId id) const {
-    for (const auto* list : {&entities_, &scenery_}) {
-        auto it = std::lower_bound(list->begin(), list->end(), id,
-                                   [](const std::unique_ptr<Entity>& e, EntityId v) { return e->id_ < v; });
-        if (it != list->end() && (*it)->id_ == id) return (*it)->alive_ ? it->get() : nullptr;
-    }
-    return nullptr;
+    auto it = std::lower_bound(entities_.begin(), entities_.end(), id,
+                               [](const std::unique_ptr<Entity>& e, EntityId v) { return e->id_ < v; });
+    return it != entities_.end() && (*it)->id_ == id && (*it)->alive_ ? it->get() : nullptr;
 }
 
 size_t Runtime::entity_count() const {
-    auto alive = [](const auto& e) { return e->alive_; };
-    return static_cast<size_t>(std::count_if(entities_.begin(), entities_.end(), alive) +
-                               std::count_if(scenery_.begin(), scenery_.end(), alive));
+    return static_cast<size_t>(std::count_if(entities_.begin(), entities_.end(), [](const auto& e) { return e->alive_; }));
 }
 
 void Runtime::deactivate_all_except(const Entity& keep) {
-    for (const auto* list : {&entities_, &scenery_})
-        for (auto& e : *list)
-            if (e.get() != &keep) e->active_ = false;
+    for (auto& e : entities_)
+        if (e.get() != &keep) set_active(*e, false);
 }
 
 void Runtime::reactivate_all() {
-    for (const auto* list : {&entities_, &scenery_})
-        for (auto& e : *list) e->active_ = true;
+    for (auto& e : entities_) set_active(*e, true);
 }
 
 // --- the collision grid --------------------------------------------------------------------------
 
 void Runtime::mark_dirty(Entity& e) {
-    if (e.dirty_ || !e.alive_) return;
-    e.dirty_ = true;
-    dirty_.push_back(&e);
+    std::uint8_t& mark = dirty_marks_[e.handle_];
+    if (mark == dirty || !e.alive_) return;
+    if (mark == unlisted) dirty_.push_back(e.handle_);
+    mark = dirty;
+}
+
+// Filing an entity the moment it has moved, while it is in the cache, leaves sync() nothing to do
+// for it; the grid is only ever read after sync(), so it is the same either way. It stays in the
+// list, once, until sync() empties it.
+void Runtime::file_if_dirty(Entity& e) {
+    std::uint8_t& mark = dirty_marks_[e.handle_];
+    if (mark != dirty) return;
+    mark = filed;
+    file(e);
 }
 
 void Runtime::unfile(Entity& e) {
     if (!e.in_grid_) return;
-    const IRect& r = e.grid_cells_;
+    const FiledBox& r = filed_cells_[e.handle_];
     for (long long row = r.top; row < r.bottom; ++row)
         for (long long col = r.left; col < r.right; ++col) {
-            auto& cell = grid_->at(col, row);
-            auto it = std::find(cell.begin(), cell.end(), &e);
-            if (it != cell.end()) {
-                *it = cell.back();
-                cell.pop_back();
-            }
+            grid_->remove(grid_->at(col, row), e.handle_);
         }
     e.in_grid_ = false;
 }
 
+// Kept in 32 bits. Beyond about a billion pixels every box is squeezed onto the same edge, left and
+// top edges one pixel short of right and bottom ones, so two boxes that meet still meet; a few that
+// do not may seem to, and every query tests the true shapes of what it meets anyway.
+Runtime::FiledBox Runtime::filed_box(const IRect& r) {
+    static constexpr long long far = 1LL << 30;
+    auto low = [](long long v) { return static_cast<std::int32_t>(std::clamp(v, -far - 1, far)); };
+    auto high = [](long long v) { return static_cast<std::int32_t>(std::clamp(v, -far, far + 1)); };
+    return {low(r.left), low(r.top), high(r.right), high(r.bottom)};
+}
+
 void Runtime::file(Entity& e) {
     const IRect box = e.bbox();
-    e.indexed_box_ = box;
+    filed_boxes_[e.handle_] = filed_box(box);
     if (box.empty()) {
         unfile(e);
         return;
     }
     const IRect cells = grid_->range(box);
-    if (e.in_grid_ && cells.left == e.grid_cells_.left && cells.top == e.grid_cells_.top &&
-        cells.right == e.grid_cells_.right && cells.bottom == e.grid_cells_.bottom)
-        return;
+    FiledBox& filed = filed_cells_[e.handle_];
+    const FiledBox now{static_cast<std::int32_t>(cells.left), static_cast<std::int32_t>(cells.top),
+                       static_cast<std::int32_t>(cells.right), static_cast<std::int32_t>(cells.bottom)};
+    if (e.in_grid_ && filed == now) return;
     unfile(e);
     for (long long row = cells.top; row < cells.bottom; ++row)
-        for (long long col = cells.left; col < cells.right; ++col) grid_->at(col, row).push_back(&e);
-    e.grid_cells_ = cells;
+        for (long long col = cells.left; col < cells.right; ++col) grid_->add(grid_->at(col, row), {e.handle_, e.type_});
+    filed = now;
     e.in_grid_ = true;
 }
 
 void Runtime::sync() const {
+    if (dirty_.empty()) return;
     auto* self = const_cast<Runtime*>(this);
-    for (Entity* e : dirty_) {
-        e->dirty_ = false;
-        if (e->alive_) self->file(*e);
+    for (std::uint32_t h : dirty_) {
+        const bool moved = dirty_marks_[h] == dirty;
+        dirty_marks_[h] = unlisted;
+        if (Entity* e = filed_entities_[h]; moved && e && e->alive_) self->file(*e);
     }
     dirty_.clear();
 }
 
 template <class F>
-void Runtime::each_candidate(const IRect& box, F&& f) const {
-    if (box.empty()) return;
+bool Runtime::each_candidate(const IRect& box, TypeId type, F&& f) const {
+    if (box.empty()) return false;
+    if (type != no_type && type >= types_.size()) return false;
     sync();
     const IRect cells = grid_->range(box);
-    // Most asks fall in one cell, where nobody can be met twice.
-    if (cells.width() == 1 && cells.height() == 1) {
-        for (Entity* e : grid_->at(cells.left, cells.top))
-            if (e->active() && e->indexed_box_.overlaps(box)) f(e);
-        return;
-    }
-    const std::uint32_t stamp = ++stamp_;
-    for (long long row = cells.top; row < cells.bottom; ++row)
-        for (long long col = cells.left; col < cells.right; ++col)
-            for (Entity* e : grid_->at(col, row)) {
-                if (e->query_stamp_ == stamp) continue;
-                e->query_stamp_ = stamp;
-                if (e->active() && e->indexed_box_.overlaps(box)) f(e);
+    const FiledBox query = filed_box(box);
+    for (long long row = cells.top; row < cells.bottom; ++row) {
+        // One filed in several cells is met in the first of them that the query covers: in a cell
+        // past the query's first row or column, only what does not reach into the cell before.
+        const long long row_top = row > cells.top ? (row + grid_->min_cy) * Grid::cell : LLONG_MIN;
+        for (long long col = cells.left; col < cells.right; ++col) {
+            const long long col_left = col > cells.left ? (col + grid_->min_cx) * Grid::cell : LLONG_MIN;
+            for (const Grid::Entry& en : grid_->entries(grid_->at(col, row))) {
+                if (type != no_type && !types_.is_a(en.type, type)) continue;
+                const FiledBox& b = filed_boxes_[en.handle];
+                if (!b.overlaps(query) || b.left < col_left || b.top < row_top) continue;
+                Entity* e = filed_entities_[en.handle];
+                if (e->active() && f(e)) return true;
             }
+        }
+    }
+    return false;
 }
 
-// The candidates' boxes already overlap the asked box; only exact shapes need a closer look.
 bool Runtime::overlaps(const Entity& self, double px, double py, TypeId type) const {
-    bool found = false;
-    const bool exact = self.has_exact_shape();
-    each_candidate(self.bbox_at(px, py), [&](Entity* e) {
-        if (!found && e != &self && types_.is_a(e->type_, type) &&
-            ((!exact && !e->has_exact_shape()) || self.shapes_overlap_at(px, py, *e)))
-            found = true;
-    });
-    return found;
+    if (type == no_type) return false;
+    return each_candidate(self.bbox_at(px, py), type,
+                          [&](Entity* e) { return e != &self && self.shapes_overlap_at(px, py, *e); });
 }
 
 Entity* Runtime::first_overlapping(const Entity& self, double px, double py, TypeId type) const {
+    if (type == no_type) return nullptr;
     Entity* best = nullptr;
-    const bool exact = self.has_exact_shape();
-    each_candidate(self.bbox_at(px, py), [&](Entity* e) {
-        if (e != &self && types_.is_a(e->type_, type) && (!best || e->id_ < best->id_) &&
-            ((!exact && !e->has_exact_shape()) || self.shapes_overlap_at(px, py, *e)))
-            best = e;
+    each_candidate(self.bbox_at(px, py), type, [&](Entity* e) {
+        if (e != &self && (!best || e->id_ < best->id_) && self.shapes_overlap_at(px, py, *e)) best = e;
+        return false;
     });
     return best;
 }
 
 Entity* Runtime::entity_at_point(double x, double y, TypeId type) const {
-    const long long px = pixel_of(x), py = pixel_of(y);
+    if (type == no_type) return nullptr;
+    const long long px = static_cast<long long>(std::floor(x)), py = static_cast<long long>(std::floor(y));
     Entity* best = nullptr;
-    each_candidate({px, py, px + 1, py + 1}, [&](Entity* e) {
-        if (types_.is_a(e->type_, type) && (!best || e->id_ < best->id_) && e->shape_contains(x, y)) best = e;
+    each_candidate({px, py, px + 1, py + 1}, type, [&](Entity* e) {
+        if ((!best || e->id_ < best->id_) && e->shape_contains(x, y)) best = e;
+        return false;
     });
     return best;
 }
 
+// --- snapshots ---------------------------------------------------------------------------------
+
+// Lists of entities are kept by id, in the order the runtime had them, so the per-type lists run on
+// in the same order. The collision grid is not kept: a restore files every living entity again at
+// its box, which is where the next query would find it anyway (each query answers with the
+// earliest created entity, or only whether there is one, so the order within a cell is not seen).
+struct Snapshot::Data {
+    const Runtime* owner = nullptr;
+    std::vector<std::unique_ptr<Entity>> entities;  // creation order, as entities_
+    std::vector<std::uint32_t> flags;               // each one's slot flags
+    std::vector<std::vector<EntityId>> by_type;
+    std::vector<std::pair<EntityId, int>> pending;  // and the handler depth
+    bool died = false;
+    Rng rng;
+    Input input;
+    View view;
+    std::shared_ptr<const SceneData> scene;
+    int scene_number = -1, scene_width = 0, scene_height = 0;
+    std::vector<TextureRegion> tileset_images;
+    EntityId next_id = 1;
+    long long frame_number = 0;
+    int op = 0, op_scene = -1;
+    bool ended = false;
+    std::unique_ptr<HostState> host;
+};
+
+long long Snapshot::frame_number() const { return data_ ? data_->frame_number : 0; }
+
+Snapshot Runtime::snapshot() const {
+    if (depth_ != 0) throw std::logic_error("a snapshot is taken between frames, not inside a handler");
+    auto d = std::make_shared<Snapshot::Data>();
+    d->owner = this;
+    d->entities.reserve(entities_.size());
+    d->flags.reserve(slots_.size());
+    for (size_t i = 0; i < entities_.size(); ++i) {
+        const Entity& e = *entities_[i];
+        const TypeInfo& info = types_.info(e.type_);
+        if (!info.copy) throw std::logic_error("a snapshot cannot copy an entity of the type " + info.name);
+        d->entities.push_back(info.copy(e));
+        d->flags.push_back(slots_[i].flags);
+    }
+    d->by_type.resize(by_type_.size());
+    for (size_t t = 0; t < by_type_.size(); ++t) {
+        d->by_type[t].reserve(by_type_[t].size());
+        for (const Entity* e : by_type_[t]) d->by_type[t].push_back(e->id_);
+    }
+    for (const auto& p : pending_) d->pending.push_back({p.entity->id_, p.depth});
+    d->died = died_;
+    d->rng = rng_;
+    d->input = input_;
+    d->view = view_;
+    d->scene = current_;
+    d->scene_number = scene_;
+    d->scene_width = scene_width_;
+    d->scene_height = scene_height_;
+    d->tileset_images = tileset_images_;
+    d->next_id = next_id_;
+    d->frame_number = frame_number_;
+    d->op = static_cast<int>(op_);
+    d->op_scene = op_scene_;
+    d->ended = ended_;
+    d->host = host_.save_state();
+    Snapshot out;
+    out.data_ = std::move(d);
+    return out;
+}
+
+void Runtime::restore(const Snapshot& snapshot) {
+    const Snapshot::Data* d = snapshot.data_.get();
+    if (!d || d->owner != this) throw std::logic_error("a snapshot can only be restored into the runtime that took it");
+    if (depth_ != 0) throw std::logic_error("a snapshot is restored between frames, not inside a handler");
+    // A grid of the same shape keeps its cells' blocks, so restoring allocates little.
+    grid_->reset(d->scene_width, d->scene_height);
+    filed_entities_.clear();
+    filed_boxes_.clear();
+    filed_cells_.clear();
+    dirty_marks_.clear();
+    free_handles_.clear();
+    dirty_.clear();
+    // The snapshot keeps its own copies, so it can be restored again.
+    entities_.clear();
+    slots_.clear();
+    entities_.reserve(d->entities.size());
+    for (size_t i = 0; i < d->entities.size(); ++i) {
+        std::unique_ptr<Entity> copy = types_.info(d->entities[i]->type_).copy(*d->entities[i]);
+        Entity* e = copy.get();
+        e->slot_ = static_cast<std::uint32_t>(i);
+        e->handle_ = static_cast<std::uint32_t>(i);
+        e->in_grid_ = false;
+        filed_entities_.push_back(e);
+        filed_boxes_.push_back({});
+        filed_cells_.push_back({});
+        dirty_marks_.push_back(unlisted);
+        slots_.push_back({e, e->type_, d->flags[i]});
+        entities_.push_back(std::move(copy));
+    }
+    for (auto& e : entities_) mark_dirty(*e);
+    // Ids to the new copies: a table over the ids in use, which run in creation order.
+    const EntityId first_id = entities_.empty() ? 0 : entities_.front()->id_;
+    std::vector<Entity*>& by_id = restore_table_;
+    by_id.assign(entities_.empty() ? 0 : static_cast<size_t>(entities_.back()->id_ - first_id + 1), nullptr);
+    for (auto& e : entities_) by_id[static_cast<size_t>(e->id_ - first_id)] = e.get();
+    auto at = [&](EntityId id) { return by_id[static_cast<size_t>(id - first_id)]; };
+    by_type_.assign(std::max(d->by_type.size(), static_cast<size_t>(types_.size())), {});
+    for (size_t t = 0; t < d->by_type.size(); ++t) {
+        by_type_[t].reserve(d->by_type[t].size());
+        for (EntityId id : d->by_type[t]) by_type_[t].push_back(at(id));
+    }
+    pending_.clear();
+    for (const auto& [id, depth] : d->pending) pending_.push_back({at(id), depth});
+    died_ = d->died;
+    rng_ = d->rng;
+    input_ = d->input;
+    view_ = d->view;
+    current_ = d->scene;
+    scene_ = d->scene_number;
+    scene_width_ = d->scene_width;
+    scene_height_ = d->scene_height;
+    tileset_images_ = d->tileset_images;
+    next_id_ = d->next_id;
+    frame_number_ = d->frame_number;
+    op_ = static_cast<Op>(d->op);
+    op_scene_ = d->op_scene;
+    ended_ = d->ended;
+    host_.restore_state(d->host.get());
+}
+
 // --- the frame ---------------------------------------------------------------------------------
+
+// The passes walk the entities in creation order, and a large scene's do not fit in the cache: each
+// step asks for the first two lines of an entity a few places ahead that the pass will reach.
+void Runtime::prefetch(size_t i, std::uint32_t flags) const {
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr size_t ahead = 8;
+    if (i + ahead >= slots_.size() || !slots_[i + ahead].has(flags)) return;
+    const char* e = reinterpret_cast<const char*>(slots_[i + ahead].entity);
+    __builtin_prefetch(e);
+    __builtin_prefetch(e + 64);
+#else
+    (void)i;
+    (void)flags;
+#endif
+}
 
 void Runtime::frame(const RawInput& raw) {
     ++frame_number_;
     input_.begin_frame(raw, Letterbox::fit(platform_.window_width(), platform_.window_height(), view_.width, view_.height));
     if (raw.quit) end_game();
 
-    auto each_active = [&](auto&& handler) {
-        for (size_t i = 0; i < entities_.size(); ++i) {
-            Entity& e = *entities_[i];
-            if (e.active()) handler(e);
+    // Every active entity whose slot has all of `flags`, in creation order; what a handler spawns
+    // joins the pass, as it is appended behind.
+    auto each = [&](std::uint32_t flags, auto&& handler) {
+        flags |= is_alive | is_active;
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            prefetch(i, flags);
+            if (slots_[i].has(flags)) handler(*slots_[i].entity);
         }
     };
 
-    for (auto& e : entities_) {
-        e->xprevious = e->x;
-        e->yprevious = e->y;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        prefetch(i, 0);
+        Entity& e = *slots_[i].entity;
+        e.xprevious = e.x;
+        e.yprevious = e.y;
     }
 
-    auto each_active_in = [&](Pass pass, auto&& handler) {
-        for (size_t i = 0; i < entities_.size(); ++i) {
-            if (!(passes_[i] & pass)) continue;
-            Entity& e = *entities_[i];
-            if (e.active()) handler(e);
-        }
-    };
+    each(runs_begin_step, [&](Entity& e) { invoke(e, [&] { e.on_begin_step(); }); });
 
-    each_active_in(begin_pass, [&](Entity& e) { invoke(e, [&] { e.on_begin_step(); }); });
-
-    if (armed_entities_ > 0) {
-        for (auto& e : entities_) {
-            if (e->active() || !e->timers_armed_) continue;
-            for (auto& due : e->timers_)
-                if (due >= 0) ++due;  // a deactivated entity's timers stand still
-        }
-        each_active([&](Entity& e) {
-            if (!e.timers_armed_) return;
-            for (int id = 0; id < Entity::timer_count; ++id) {
-                long long& due = e.timers_[static_cast<size_t>(id)];
-                if (due >= 0 && due <= frame_number_) {
-                    due = -1;
-                    invoke(e, [&] { e.on_timer(id); });
-                }
-            }
-            if (e.alive_ && std::none_of(e.timers_.begin(), e.timers_.end(), [](long long due) { return due >= 0; })) {
-                e.timers_armed_ = false;
-                --armed_entities_;
-            }
-        });
+    for (const Slot& slot : slots_) {
+        if (!slot.has(has_timers) || slot.has(is_alive | is_active)) continue;
+        for (auto& due : slot.entity->timers_)
+            if (due >= 0) ++due;  // a deactivated entity's timers stand still
     }
-    if (timeline_entities_ > 0) each_active([&](Entity& e) {
-        if (!e.timeline_) return;
+    each(has_timers, [&](Entity& e) {
+        bool set = false;
+        for (int id = 0; id < Entity::timer_count; ++id) {
+            long long& due = e.timers_[static_cast<size_t>(id)];
+            if (due >= 0 && due <= frame_number_) {
+                due = -1;
+                invoke(e, [&] { e.on_timer(id); });
+            }
+        }
+        for (long long due : e.timers_) set = set || due >= 0;
+        if (!set && e.alive_) note(e, has_timers, false);
+    });
+    each(has_timeline, [&](Entity& e) {
+        if (!e.timeline_) {
+            note(e, has_timeline, false);
+            return;
+        }
         const Timeline* tl = e.timeline_;
         for (const auto& m : tl->moments)
             if (m.frame == e.timeline_position_) invoke(e, [&] { m.run(e); });
         if (e.timeline_ != tl) return;  // a moment changed the timeline
         if (++e.timeline_position_ >= tl->length()) {
             if (e.timeline_loop_) e.timeline_position_ = 0;
-            else e.stop_timeline();
+            else e.timeline_ = nullptr;
         }
     });
 
     input_.keys_pressed(pressed_);
     if (!pressed_.empty())
-        each_active([&](Entity& e) {
+        each(0, [&](Entity& e) {
             if (!types_.info(e.type_).keys) return;
             for (int k : pressed_) invoke(e, [&] { e.on_key(k); });
         });
     if (!input_.pointers().empty())
-        each_active([&](Entity& e) {
+        each(0, [&](Entity& e) {
             if (!types_.info(e.type_).pointer) return;
             for (const auto& p : input_.pointer_presses()) {
                 double sx, sy;
@@ -503,47 +712,60 @@ void Runtime::frame(const RawInput& raw) {
             }
         });
 
-    each_active([&](Entity& e) { invoke(e, [&] { e.on_step(); }); });
+    each(runs_step, [&](Entity& e) { invoke(e, [&] { e.on_step(); }); });
 
-    each_active([&](Entity& e) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        prefetch(i, is_alive | is_active);
+        const Slot slot = slots_[i];
+        if (!slot.has(is_alive | is_active)) continue;
+        Entity& e = *slot.entity;
         if (e.gravity != 0) e.vspeed += e.gravity;
         if (e.hspeed != 0) e.x += e.hspeed;
         if (e.vspeed != 0) e.y += e.vspeed;
-        if (e.path_) {
-            const Path& p = *e.path_;
-            const double len = p.length();
-            e.path_position += e.path_speed;
-            if (e.path_position > len || e.path_position < 0) {
-                switch (e.path_end_) {
-                case PathEnd::stop:
-                    e.path_position = std::clamp(e.path_position, 0.0, len);
-                    break;
-                case PathEnd::reverse:
-                    e.path_position = e.path_position > len ? 2 * len - e.path_position : -e.path_position;
-                    e.path_speed = -e.path_speed;
-                    break;
-                case PathEnd::restart:
-                    e.path_position = len > 0 ? std::fmod(std::fmod(e.path_position, len) + len, len) : 0;
-                    break;
-                }
-            }
-            const auto [px, py] = p.at(e.path_position);
-            e.x = px + e.path_dx_;
-            e.y = py + e.path_dy_;
-            if (e.path_end_ == PathEnd::stop && (e.path_position <= 0 || e.path_position >= len) && e.path_speed != 0 &&
-                ((e.path_speed > 0) == (e.path_position >= len)))
-                e.path_ = nullptr;
+        if (!slot.has(has_path)) {
+            file_if_dirty(e);
+            continue;
         }
-    });
+        if (!e.path_) {
+            note(e, has_path, false);
+            continue;
+        }
+        const Path& p = *e.path_;
+        const double len = p.length();
+        e.path_position += e.path_speed;
+        if (e.path_position > len || e.path_position < 0) {
+            switch (e.path_end_) {
+            case PathEnd::stop:
+                e.path_position = std::clamp(e.path_position, 0.0, len);
+                break;
+            case PathEnd::reverse:
+                e.path_position = e.path_position > len ? 2 * len - e.path_position : -e.path_position;
+                e.path_speed = -e.path_speed;
+                break;
+            case PathEnd::restart:
+                e.path_position = len > 0 ? std::fmod(std::fmod(e.path_position, len) + len, len) : 0;
+                break;
+            }
+        }
+        const auto [px, py] = p.at(e.path_position);
+        e.x = px + e.path_dx_;
+        e.y = py + e.path_dy_;
+        if (e.path_end_ == PathEnd::stop && (e.path_position <= 0 || e.path_position >= len) && e.path_speed != 0 &&
+            ((e.path_speed > 0) == (e.path_position >= len)))
+            e.path_ = nullptr;
+        file_if_dirty(e);
+    }
 
     std::vector<Entity*>& around = around_;
-    for (size_t i = 0; i < touchers_.size(); ++i) {
-        Entity& e = *touchers_[i];
-        if (!e.active()) continue;
-        const auto& touches = types_.info(e.type_).touches;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].has(is_alive | is_active)) continue;
+        const auto& touches = types_.info(slots_[i].type).touches;
+        if (touches.empty()) continue;
+        Entity& e = *slots_[i].entity;
         around.clear();
-        each_candidate(e.bbox(), [&](Entity* o) {
+        each_candidate(e.bbox(), no_type, [&](Entity* o) {
             if (o != &e) around.push_back(o);
+            return false;
         });
         std::sort(around.begin(), around.end(), [](Entity* a, Entity* b) { return a->id_ < b->id_; });
         for (Entity* o : around) {
@@ -557,12 +779,11 @@ void Runtime::frame(const RawInput& raw) {
         }
     }
 
-    each_active_in(end_pass, [&](Entity& e) { invoke(e, [&] { e.on_end_step(); }); });
+    each(runs_end_step, [&](Entity& e) { invoke(e, [&] { e.on_end_step(); }); });
 
-    each_active([&](Entity& e) {
-        if (e.image_speed == 0 || e.sprite_ == no_sprite) return;
-        const int n = sprites_.get(e.sprite_).frame_count();
-        if (n == 0) return;
+    each(has_sprite, [&](Entity& e) {
+        const int n = e.frame_count();
+        if (n == 0 || e.image_speed == 0) return;
         e.image_index += e.image_speed;
         bool ended = false;
         if (e.image_index >= n) {
@@ -590,9 +811,8 @@ void Runtime::frame(const RawInput& raw) {
         load(scene_, true);
         break;
     case Op::restart_game:
-        for (const auto* list : {&entities_, &scenery_})
-            for (auto& e : *list)
-                if (e->alive_) bury(*e);
+        for (auto& e : entities_)
+            if (e->alive_) kill(*e);
         host_.on_game_restart();
         load(0, false);
         break;
@@ -655,47 +875,36 @@ void Runtime::update_view() {
 
 void Runtime::draw_frame() {
     Canvas& canvas = platform_.canvas();
-    const SceneData* s = scene_ >= 0 ? &current_ : nullptr;
+    const SceneData* s = scene_ >= 0 ? current_.get() : nullptr;
     canvas.begin_frame(view_.width, view_.height, s ? s->background : black);
     draw_.set_view(view_.x, view_.y, view_.width, view_.height);
 
-    // Deepest first; at equal depths the tile layers in file order, then the entities in creation
-    // order. Gathered in that order, the items need only be spread over their depths, of which a
-    // scene has a handful; many distinct depths are sorted instead.
-    std::vector<DrawItem>& items = draw_items_;
+    // Larger depth first; at one depth tile layers in file order, then entities in creation order.
+    auto& items = draw_items_;
     items.clear();
+    // An entity with the default draw handler and no image would draw nothing.
+    for (const Slot& slot : slots_) {
+        if (!slot.has(is_alive | is_active) || !(slot.flags & (runs_draw | has_sprite))) continue;
+        Entity& e = *slot.entity;
+        if (e.visible) items.push_back({e.depth, e.id_, 0, &e, nullptr});
+    }
     if (s)
-        for (const auto& l : s->layers) items.push_back({l.depth, nullptr, &l});
-    for (auto& e : entities_)
-        if (e->active() && e->visible) items.push_back({e->depth, e.get(), nullptr});
-    constexpr size_t few_depths = 16;
-    std::vector<double>& depths = draw_depths_;
-    depths.clear();
-    for (const DrawItem& it : items) {
-        if (std::find(depths.begin(), depths.end(), it.depth) != depths.end()) continue;
-        depths.push_back(it.depth);
-        if (depths.size() > few_depths) break;
-    }
-    if (depths.size() > few_depths) {
-        std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
-    } else if (depths.size() > 1) {
-        std::sort(depths.begin(), depths.end(), std::greater<>());
-        size_t starts[few_depths + 1] = {};
-        auto bucket = [&](double d) { return static_cast<size_t>(std::find(depths.begin(), depths.end(), d) - depths.begin()); };
-        for (const DrawItem& it : items) ++starts[bucket(it.depth) + 1];
-        for (size_t b = 1; b <= depths.size(); ++b) starts[b] += starts[b - 1];
-        draw_sorted_.resize(items.size());
-        for (const DrawItem& it : items) draw_sorted_[starts[bucket(it.depth)]++] = it;
-        items.swap(draw_sorted_);
-    }
+        for (size_t i = 0; i < s->layers.size(); ++i) items.push_back({s->layers[i].depth, 0, static_cast<int>(i), nullptr, &s->layers[i]});
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.order != b.order) return a.order < b.order;
+        return a.layer_index < b.layer_index;
+    });
 
     draw_.begin_overlay();
+    const bool pictures = canvas.drawing();
     for (const DrawItem& it : items) {
         if (it.entity) {
             Entity& e = *it.entity;
             if (e.active()) invoke(e, [&] { e.on_draw(); });
             continue;
         }
+        if (!pictures) continue;  // tiles are only pictures; the draw handlers run either way
         const TileLayer& l = *it.layer;
         const double ox = view_.x * (1 - l.parallax_x), oy = view_.y * (1 - l.parallax_y);
         const int tw = s->tile_width, th = s->tile_height;

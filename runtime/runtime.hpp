@@ -16,8 +16,7 @@
 //  11. draw handlers, larger depth first, then what they drew in view pixels over all of it (see
 //      draw.hpp), then the finished frame is shown
 //  12. a scene operation asked for during the frame takes effect
-// Deactivated entities take part in none of it and are invisible to queries. Scenery (the terrain)
-// takes part in none of the passes either: it is there for the queries.
+// Deactivated entities take part in none of it and are invisible to queries.
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +34,12 @@
 
 namespace rt {
 
+// What the host keeps of its own beside the scene (the game-wide record), as a snapshot holds it.
+class HostState {
+public:
+    virtual ~HostState() = default;
+};
+
 // The game behind the runtime.
 class Host {
 public:
@@ -47,17 +52,19 @@ public:
     // Restarting the game clears all game-wide state before the first scene starts again.
     virtual void on_game_restart() = 0;
     virtual void trace_state(TraceWriter&) const {}
+    // The host's own state for a snapshot, and putting back what it gave (Runtime::restore); a
+    // host that keeps nothing of its own gives nothing.
+    virtual std::unique_ptr<HostState> save_state() const { return {}; }
+    virtual void restore_state(const HostState*) {}
 };
 
-// Terrain made from the tiles of a scene: no code, just a shape that blocks. Its tile layer shows
-// it; it is scenery, which takes no part in the frame's passes (it never moves by itself, has no
-// handlers and draws nothing) and is met only by queries.
+// Terrain made from the tiles of a scene: no code, just a shape that blocks.
+// It has no image, so it draws nothing and the frame leaves it out of the drawing.
 class Terrain : public Entity {
 public:
+    // The tile layers show it; out of the drawing order it costs nothing a frame.
     Terrain() { visible = false; }
-    bool scenery() const override { return true; }
     void apply_properties(const Properties& p) override;
-    void on_draw() override {}
     bool traced() const override { return false; }
 };
 
@@ -70,6 +77,23 @@ struct View {
     bool placed = false;  // put on its entity once since the scene started
     int facing = 1;       // the way the look-ahead points: 1 right, -1 left
     double lead = 0;      // the look-ahead now, pixels; eases toward facing * its full length
+};
+
+// The whole state of a running game at the end of a frame: every entity with all its fields, the
+// per-type lists, the collision grid, pending destroys and scene operations, the random
+// generator, the input of the frame (which the next one tells presses from), the view, the scene
+// and the host's own state. Restoring it makes the runtime run on exactly as it did from that
+// frame; a snapshot can be restored any number of times. Copies share one unchangeable state.
+// Not kept: what the platform holds (sounds playing, the storage file, the window).
+class Snapshot {
+public:
+    bool empty() const { return !data_; }
+    long long frame_number() const;
+
+private:
+    friend class Runtime;
+    struct Data;
+    std::shared_ptr<const Data> data_;
 };
 
 class Runtime {
@@ -91,7 +115,7 @@ public:
     int scene_number() const { return scene_; }
     int scene_width() const { return scene_width_; }
     int scene_height() const { return scene_height_; }
-    const SceneData& current_scene() const { return current_; }
+    const SceneData& current_scene() const { return *current_; }
     // Starts a scene at once (start-up and tests); handlers use the deferred operations below.
     void start(int number);
 
@@ -111,6 +135,13 @@ public:
     // --- the frame ----------------------------------------------------------------------------
     void frame(const RawInput& input);
     long long frame_number() const { return frame_number_; }
+
+    // --- snapshots (between frames) -------------------------------------------------------------
+    // Throws std::logic_error naming an entity type that cannot be copied.
+    Snapshot snapshot() const;
+    // Only a snapshot of this runtime; throws std::logic_error for another's. The entities are new
+    // copies afterwards: a pointer to one from before is gone (its id finds the copy).
+    void restore(const Snapshot& snapshot);
 
     // --- entities -----------------------------------------------------------------------------
     // Creates an entity and runs its creation handler at once.
@@ -151,6 +182,7 @@ public:
     Platform& platform() { return platform_; }
     Audio& audio() { return platform_.audio(); }
     SpriteBank& sprites() { return sprites_; }
+    const SpriteBank& sprites() const { return sprites_; }
     TypeRegistry& types() { return types_; }
     const TypeRegistry& types() const { return types_; }
     Host& host() { return host_; }
@@ -166,6 +198,36 @@ private:
     struct Grid;
     enum class Op { none, go, restart, restart_game, end };
 
+    // Beside each entity, in creation order: what the frame's passes ask before they reach the
+    // entity itself, so that a pass with nothing to do for most entities does not walk through all
+    // of their memory. The entity's own fields stay the truth; these only say where to look.
+    static constexpr std::uint32_t is_alive = 1u << 0, is_active = 1u << 1;
+    // The type's own handlers (TypeInfo::handlers).
+    static constexpr std::uint32_t runs_begin_step = 1u << 2, runs_step = 1u << 3, runs_end_step = 1u << 4,
+                                   runs_draw = 1u << 5;
+    static constexpr std::uint32_t has_sprite = 1u << 6;
+    // May have a timer set, a timeline, a path; cleared by the pass that finds it has none.
+    static constexpr std::uint32_t has_timers = 1u << 7, has_timeline = 1u << 8, has_path = 1u << 9;
+    struct Slot {
+        Entity* entity;
+        TypeId type;
+        std::uint32_t flags;
+        bool has(std::uint32_t f) const { return (flags & f) == f; }
+    };
+    void note(Entity& e, std::uint32_t flag, bool on) {
+        std::uint32_t& f = slots_[e.slot_].flags;
+        f = on ? f | flag : f & ~flag;
+    }
+    void kill(Entity& e) {
+        e.alive_ = false;
+        note(e, is_alive, false);
+        died_ = true;
+    }
+    void set_active(Entity& e, bool on) {
+        e.active_ = on;
+        note(e, is_active, on);
+    }
+
     template <class F>
     void invoke(Entity& e, F&& handler);
     void request_destroy(Entity& e);
@@ -173,14 +235,18 @@ private:
     void file(Entity& e);
     void unfile(Entity& e);
     void mark_dirty(Entity& e);
+    void file_if_dirty(Entity& e);
     void sync() const;
     void load(int number, bool restart);
     void update_view();
     void draw_frame();
+    void prefetch(size_t slot, std::uint32_t flags) const;
     void compact();
     const std::vector<Entity*>& of_type(TypeId type) const;  // empty for a type with no list yet
+    // Calls f on every active entity of `type` (any type for no_type) whose box meets `box`, once
+    // each, in no set order, until f returns true; says whether it did.
     template <class F>
-    void each_candidate(const IRect& box, F&& f) const;
+    bool each_candidate(const IRect& box, TypeId type, F&& f) const;
 
     TypeRegistry& types_;
     Platform& platform_;
@@ -193,47 +259,53 @@ private:
 
     std::vector<std::string> scene_names_;
     SceneLoader loader_;
-    SceneData current_;
+    std::shared_ptr<const SceneData> current_;  // shared with the snapshots taken in it
     int scene_ = -1;
     int scene_width_ = 0, scene_height_ = 0;
     std::vector<TextureRegion> tileset_images_;
 
     std::vector<std::unique_ptr<Entity>> entities_;  // creation order
-    // Beside each of them, the passes its type has handlers for, so the others are passed over
-    // without being read.
-    enum Pass : std::uint8_t { begin_pass = 1, end_pass = 2 };
-    std::vector<std::uint8_t> passes_;
-    std::vector<std::unique_ptr<Entity>> scenery_;   // the terrain, apart: no pass of the frame visits it
+    std::vector<Slot> slots_;                        // one for each of entities_, in the same order
+    bool died_ = false;                              // since the last compact()
     std::vector<std::vector<Entity*>> by_type_;
     std::unique_ptr<Grid> grid_;
-    mutable std::vector<Entity*> dirty_;
-    mutable std::uint32_t stamp_ = 0;
+    // By each entity's handle: its box as the grid last filed it, and the entity. Queries read the
+    // boxes of their neighbours here, in a table small enough to stay in the cache, and reach an
+    // entity only when its box meets theirs.
+    struct FiledBox {
+        std::int32_t left, top, right, bottom;
+        bool overlaps(const FiledBox& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+        friend bool operator==(const FiledBox&, const FiledBox&) = default;
+    };
+    static FiledBox filed_box(const IRect& r);
+    std::vector<FiledBox> filed_boxes_;
+    std::vector<FiledBox> filed_cells_;  // the range of cells it is filed under, while it is in the grid
+    std::vector<Entity*> filed_entities_;
+    std::vector<std::uint32_t> free_handles_;
+    // What moved since it was last filed, by handle: a mark each, and the list sync() files, which
+    // holds each handle once whatever its mark says.
+    static constexpr std::uint8_t unlisted = 0, dirty = 1, filed = 2;  // filed: listed, filed since
+    mutable std::vector<std::uint8_t> dirty_marks_;
+    mutable std::vector<std::uint32_t> dirty_;
     struct PendingDestroy {
         Entity* entity;
         int depth;
     };
     std::vector<PendingDestroy> pending_;
-    void bury(Entity& e);
-    // So that a frame's passes skip what nobody uses: the lists are compacted only after a death,
-    // the timer and timeline passes run only while someone has one, and the touch pass looks only
-    // at the entities whose types have touch handlers.
-    bool any_dead_ = false;       // an entity died since the lists were last compacted
-    int armed_entities_ = 0;      // entities with a timer set
-    int timeline_entities_ = 0;   // entities following a timeline
-    std::vector<Entity*> touchers_;  // in creation order
-    // The draw order of a frame, kept between frames so that drawing allocates nothing.
-    struct DrawItem {
-        double depth;
-        Entity* entity;
-        const TileLayer* layer;
-    };
-    std::vector<DrawItem> draw_items_, draw_sorted_;
-    std::vector<double> draw_depths_;
     int depth_ = 0;
     EntityId next_id_ = 1;
     long long frame_number_ = 0;
 
     // Kept from frame to frame so that a steady frame allocates nothing.
+    struct DrawItem {
+        double depth;
+        EntityId order;
+        int layer_index;
+        Entity* entity;
+        const TileLayer* layer;
+    };
+    std::vector<DrawItem> draw_items_;
+    std::vector<Entity*> restore_table_;  // entity by id, while a snapshot is restored
     std::vector<Entity*> around_;
     std::vector<int> pressed_;
 

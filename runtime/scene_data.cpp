@@ -601,6 +601,12 @@ void load_map_properties(const json& doc, const SceneRules& rules, SceneData& sc
             scene.follow = p.value.is_string() ? p.value.get<std::string>() : "";
             if (rules.types->find(scene.follow) == no_type)
                 faults.push_back("map property view_follow names the unknown type \"" + scene.follow + "\"");
+        } else if (rules.kept_properties.count(p.name)) {
+            Properties::Value v{p.name, 0, {}};
+            if (p.value.is_number()) v.number = p.value.get<double>();
+            else if (p.value.is_string()) v.text = p.value.get<std::string>();
+            else faults.push_back("map property " + p.name + " must be a number or text");
+            scene.properties.values.push_back(std::move(v));
         } else {
             faults.push_back("unknown map property \"" + p.name + "\"");
         }

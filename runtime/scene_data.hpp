@@ -59,11 +59,15 @@ struct SceneData {
     std::vector<TileLayer> layers;
     std::vector<Placement> objects;     // in file order: their creation order
     std::vector<TerrainRun> terrain;
+    Properties properties;              // the map properties the rules keep (SceneRules::kept_properties)
 };
 
 struct SceneRules {
     const TypeRegistry* types = nullptr;
     std::set<std::string> start_codes;  // the codes a scene may name
+    // Map properties beyond the runtime's own that a map may carry (a tool's notes on the map):
+    // kept in SceneData::properties, as text or as a number.
+    std::set<std::string> kept_properties;
     std::string solid_type = "solid", oneway_type = "oneway";
 };
 

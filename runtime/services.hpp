@@ -106,18 +106,21 @@ public:
         bool loop = false;
     };
     bool load(const std::string& name, const std::string& path, std::string& error) override;
-    void play(const std::string& name, int priority, bool loop) override { note({"play", name, priority, loop}); }
-    void stop(const std::string& name) override { note({"stop", name}); }
-    void stop_all() override { note({"stop_all", ""}); }
-    void set_master_gain(double gain) override { note({"gain", std::to_string(gain)}); }
-    int plays(const std::string& name) const;
-    bool keep_calls = true;
-    std::vector<Call> calls;
-
-private:
-    void note(Call c) {
-        if (keep_calls) calls.push_back(std::move(c));
+    void play(const std::string& name, int priority, bool loop) override {
+        if (keep_calls) calls.push_back({"play", name, priority, loop});
     }
+    void stop(const std::string& name) override {
+        if (keep_calls) calls.push_back({"stop", name});
+    }
+    void stop_all() override {
+        if (keep_calls) calls.push_back({"stop_all", ""});
+    }
+    void set_master_gain(double gain) override {
+        if (keep_calls) calls.push_back({"gain", std::to_string(gain)});
+    }
+    int plays(const std::string& name) const;
+    bool keep_calls = true;  // when not, a call makes nothing at all
+    std::vector<Call> calls;
 };
 
 // In-memory storage for tests: nothing touches the disk.

@@ -36,14 +36,14 @@ TypeBuilder TypeRegistry::add(std::string name, std::vector<std::string> parents
     types_.push_back(std::move(info));
     by_name_.emplace(name, id);
 
-    for (auto& row : kinds_) row.push_back(false);
-    kinds_.emplace_back(static_cast<size_t>(id) + 1, false);
-    kinds_[id][id] = true;
+    for (auto& row : kinds_) row.push_back(0);
+    kinds_.emplace_back(static_cast<size_t>(id) + 1, std::uint8_t{0});
+    kinds_[id][id] = 1;
     descendants_.push_back({id});
     for (TypeId p : types_[id].parents)
         for (TypeId a = 0; a < id; ++a)
             if (kinds_[p][a] && !kinds_[id][a]) {
-                kinds_[id][a] = true;
+                kinds_[id][a] = 1;
                 descendants_[a].push_back(id);
             }
     return TypeBuilder(*this, id);

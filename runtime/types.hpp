@@ -2,6 +2,7 @@
 // The table of entity types. Every type the game knows is registered once, by name, with the types
 // it is a kind of (`falcino` is a `player`; `oneway` and `block` are `solid`). A category is simply a
 // type with no code of its own; queries on it find all of its kinds.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,18 +26,26 @@ struct PropertySpec {
     double min = -1e300, max = 1e300;  // numbers only
 };
 
+// Which of the handlers that a frame runs on every entity a type has code of its own for; the
+// frame passes over the rest. A type made by a bare factory counts as having them all.
+struct Handlers {
+    bool begin_step = true, step = true, end_step = true;
+    bool draw = true;  // without it, an entity with no image draws nothing
+};
+
 struct TypeInfo {
     std::string name;
     std::vector<TypeId> parents;
     std::function<std::unique_ptr<Entity>()> make;  // empty for pure categories
+    // A copy of an entity of this type, every field as it is (Runtime::snapshot); empty for a
+    // type that cannot be copied.
+    std::function<std::unique_ptr<Entity>(const Entity&)> copy;
     std::vector<PropertySpec> properties;
     bool sized = false;             // takes its collision rectangle from the placed object's width and height
     std::vector<TypeId> touches;    // categories whose overlap runs on_touch
     bool keys = false;              // runs on_key
     bool pointer = false;           // runs on_tap and on_hold
-    // Whether its class has begin-step and end-step handlers of its own; the frame visits only
-    // those entities in those passes. A type registered without its class has them.
-    bool begin_step = true, end_step = true;
+    Handlers handlers;
 };
 
 class TypeRegistry;
@@ -67,7 +76,9 @@ public:
 
     template <class T>
     TypeBuilder add(std::string name, std::vector<std::string> parents = {}) {
-        return note_handlers<T>(add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); }));
+        TypeBuilder b = with_handlers<T>(add(std::move(name), std::move(parents), [] { return std::make_unique<T>(); }));
+        edit(b.id()).copy = copier<T>();
+        return b;
     }
 
     // A type of a family whose types differ only in data: its settings row carries the type's
@@ -75,7 +86,10 @@ public:
     // registry (the families keep theirs in constexpr tables).
     template <class T, class Row>
     TypeBuilder add_row(const Row& row, std::vector<std::string> parents = {}) {
-        return note_handlers<T>(add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); }));
+        TypeBuilder b =
+            with_handlers<T>(add(std::string(row.type), std::move(parents), [&row] { return std::make_unique<T>(row); }));
+        edit(b.id()).copy = copier<T>();
+        return b;
     }
 
     TypeInfo& edit(TypeId id) { return types_.at(id); }
@@ -95,17 +109,29 @@ public:
     const std::vector<TypeId>& kinds_of(TypeId ancestor) const { return descendants_.at(ancestor); }
 
 private:
-    // A handler that no class between Entity and T declares is still Entity's empty one.
+    // A handler is T's own unless the member it names is the entity's empty one; one that T
+    // declares out of reach counts as its own.
     template <class T>
-    TypeBuilder note_handlers(TypeBuilder b) {
-        TypeInfo& info = types_.at(b.id());
-        info.begin_step = !std::is_same_v<decltype(&T::on_begin_step), void (Entity::*)()>;
-        info.end_step = !std::is_same_v<decltype(&T::on_end_step), void (Entity::*)()>;
+    TypeBuilder with_handlers(TypeBuilder b) {
+        Handlers& h = edit(b.id()).handlers;
+        h.begin_step = !requires { requires std::is_same_v<decltype(&T::on_begin_step), void (Entity::*)()>; };
+        h.step = !requires { requires std::is_same_v<decltype(&T::on_step), void (Entity::*)()>; };
+        h.end_step = !requires { requires std::is_same_v<decltype(&T::on_end_step), void (Entity::*)()>; };
+        h.draw = !requires { requires std::is_same_v<decltype(&T::on_draw), void (Entity::*)()>; };
         return b;
     }
 
+    // The copy an entity type's own copy constructor makes; none for a type that has none.
+    template <class T>
+    static std::function<std::unique_ptr<Entity>(const Entity&)> copier() {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return [](const Entity& e) -> std::unique_ptr<Entity> { return std::make_unique<T>(static_cast<const T&>(e)); };
+        else
+            return {};
+    }
+
     std::vector<TypeInfo> types_;
-    std::vector<std::vector<bool>> kinds_;  // kinds_[t][a]: t is a kind of a
+    std::vector<std::vector<std::uint8_t>> kinds_;  // kinds_[t][a]: t is a kind of a (bytes: every query asks)
     std::vector<std::vector<TypeId>> descendants_;
     struct NameHash {
         using is_transparent = void;

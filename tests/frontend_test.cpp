@@ -506,12 +506,11 @@ TEST_F(FrontEnd, ParallaxRowsStartAtTheirShareOfTheViewsLeftAndCoverTheView) {
     }
 }
 
-// The second copy of each row starts at the view's right edge, so only the first is drawn.
-TEST_F(FrontEnd, AnImageAsWideAsTheSceneCoversItWithOneCopyPerRow) {
+TEST_F(FrontEnd, AnImageAsWideAsTheSceneIsDrawnTwicePerRow) {
     start_backdrop_room("scrollingbg", 400, 400, 240);
     frame();
     for (const char* layer : {"bg_zielone_far", "bg_zielone_middle", "bg_zielone_near"})
-        EXPECT_EQ(lefts(layer), (std::vector<double>{0})) << layer;
+        EXPECT_EQ(lefts(layer), (std::vector<double>{0, 400})) << layer;
 }
 
 TEST_F(FrontEnd, AStillBackdropStaysPutWhileTheCameraMoves) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -165,9 +166,10 @@ TEST(Startup, AMissingAssetStopsTheStartNamingTheFile) {
         try {
             game::Game g(platform, dir.string(), 1);
             if (!c.scene) ADD_FAILURE() << c.removed << " missing, yet the game started";
+            // One fault for each scene that uses it, each naming it.
             const auto faults = g.check_scenes();
-            ASSERT_EQ(faults.size(), 1u) << c.removed;
-            EXPECT_NE(faults[0].find(c.named), std::string::npos) << faults[0];
+            ASSERT_FALSE(faults.empty()) << c.removed;
+            for (const auto& f : faults) EXPECT_NE(f.find(c.named), std::string::npos) << f;
             EXPECT_THROW(g.start(c.scene), game::StartupError);
         } catch (const game::StartupError& e) {
             EXPECT_EQ(c.scene, nullptr) << e.what();
@@ -175,6 +177,33 @@ TEST(Startup, AMissingAssetStopsTheStartNamingTheFile) {
         }
         fs::rename(kept, gone);
     }
+    fs::remove_all(dir);
+}
+
+// A level waiting for its place in the scene order plays by name, after the listed scenes.
+TEST(Startup, AMapTheOrderDoesNotListJoinsItsEndWhenNamed) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("unlisted_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const char* part : {"scenes", "sprites", "tilesets"})
+        fs::copy(fs::path(GAME_ASSET_DIR) / part, dir / part, fs::copy_options::recursive);
+    std::ofstream(dir / "scenes" / "manifest.json", std::ios::trunc) << R"({"scenes":["title","Level1_1"]})";
+    rt::sdl::HeadlessPlatform platform;
+    game::Game g(platform, dir.string(), 1);
+    const struct {
+        const char* name;
+        bool plays;
+        int count_after;
+    } cases[] = {{"hd_level", true, 3}, {"hd_level", true, 3}, {"title", true, 3}, {"poziom_0", false, 3},
+                 {"../scenes/hd_level", false, 3}, {"", false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(g.add_scene(c.name), c.plays);
+        EXPECT_EQ(g.runtime().scene_count(), c.count_after);
+    }
+    EXPECT_EQ(g.runtime().scene_number("hd_level"), 2);
+    EXPECT_NO_THROW(g.start("hd_level"));
+    EXPECT_EQ(g.runtime().scene_name(), "hd_level");
     fs::remove_all(dir);
 }
 
@@ -215,6 +244,20 @@ TEST(CommandLine, AWrongValueIsExplainedWithCode2) {
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
     }
+}
+
+// With a window the game stops by itself after --frames, and --timings tells each start-up phase
+// and the memory at exit, for tools that measure the real program.
+TEST(CommandLine, AWindowStopsAfterItsFramesAndTellsItsTimings) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("XDG_DATA_HOME", testing::TempDir().c_str(), 1);  // keep the per-user folder out of the home
+    const ProgramRun r = run("--scene Level1_1 --frames 5 --timings");
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const char* phase : {"platform", "sprites", "sounds", "scene order", "first scene", "first frame presented"})
+        EXPECT_NE(r.out.find(std::string("timings: ") + phase + " "), std::string::npos) << phase << "\n" << r.out;
+#if defined(__linux__)
+    EXPECT_NE(r.out.find("timings: resident memory at exit "), std::string::npos) << r.out;
+#endif
 }
 
 // A high-resolution level started on its own plays the large hero it is made for, not a tiny

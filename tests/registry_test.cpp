@@ -18,6 +18,7 @@
 #include "level/hazards.hpp"
 #include "level/platforms.hpp"
 #include "level/spring.hpp"
+#include "runtime/trace.hpp"
 #include "sources.hpp"
 
 namespace {
@@ -34,6 +35,36 @@ TEST_F(Registry, EveryTypeThatCanBeMadeSpawnsAndDrawsAtBothScales) {
             ASSERT_EQ(state().hdgraphics, hd ? 1 : 0);
             EXPECT_NO_THROW(rt().spawn(320, 200, t));
             EXPECT_NO_THROW(frames(1));
+        }
+    }
+}
+
+// The solver plays on from snapshots: every type that can be made must copy whole, so a restored
+// copy plays its next frames as the original would have.
+TEST_F(Registry, EveryTypeThatCanBeMadeCopiesIntoASnapshotWhole) {
+    const rt::TypeRegistry& types = rt().types();
+    for (rt::TypeId t = 0; t < types.size(); ++t) {
+        if (!types.info(t).make) continue;
+        SCOPED_TRACE(types.name(t));
+        EXPECT_TRUE(types.info(t).copy) << "the type has no copy for snapshots";
+        room({.hd = true});
+        rt().spawn(320, 200, t);
+        frames(2);
+        rt::Snapshot snap;
+        ASSERT_NO_THROW(snap = rt().snapshot());
+        std::vector<std::uint64_t> expected;
+        for (int i = 0; i < 10; ++i) {
+            frame();
+            rt::TraceWriter w(false);
+            rt().trace(w);
+            expected.push_back(w.hash());
+        }
+        rt().restore(snap);
+        for (int i = 0; i < 10; ++i) {
+            frame();
+            rt::TraceWriter w(false);
+            rt().trace(w);
+            EXPECT_EQ(w.hash(), expected[static_cast<size_t>(i)]) << "frame " << i + 1 << " after the restore";
         }
     }
 }

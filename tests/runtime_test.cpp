@@ -723,3 +723,116 @@ TEST_F(RuntimeTest, OverlapsAndTouchesUseTheExactShapeWhereTheArtHasOne) {
         w.frame();
     }
 }
+
+namespace {
+
+struct Sized : rt::Entity {};
+
+// Boxes of every size, some far beyond the scene (past what 32 bits hold), moving, destroyed and
+// made anew, their places reused: the grid answers as a scan of them all would, first-created first.
+TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldForAnySizeAndPlace) {
+    const auto sized = w.types.add<Sized>("sized");
+    w.scene("s", 3000, 2000);
+    auto& rt = w.start();
+    rt::Rng rng(11);
+    auto somewhere = [&](double& x, double& y) {
+        const bool far = rng.real(0, 1) < 0.1;
+        x = far ? 5e9 + rng.real(0, 600) : rng.real(-300, 3300);
+        y = far ? -4e9 + rng.real(0, 600) : rng.real(-300, 2300);
+    };
+    auto place = [&](rt::Entity* e) {
+        e->set_mask_rect({0, 0, rng.integer(1, 400), rng.integer(1, 300)});
+        double x, y;
+        somewhere(x, y);
+        e->x = x;
+        e->y = y;
+    };
+    std::vector<rt::Entity*> all;  // in creation order
+    auto add = [&] {
+        all.push_back(rt.spawn(0, 0, sized));
+        place(all.back());
+    };
+    for (int i = 0; i < 300; ++i) add();
+    for (int round = 0; round < 20; ++round) {
+        for (int k = 0; k < 30; ++k) {
+            const auto i = static_cast<size_t>(rng.integer(0, static_cast<long long>(all.size()) - 1));
+            all[i]->destroy();
+            all.erase(all.begin() + static_cast<long>(i));
+        }
+        w.frame();
+        for (int k = 0; k < 30; ++k) add();
+        for (auto* e : all)
+            if (rng.real(0, 1) < 0.5) place(e);
+        for (int q = 0; q < 60; ++q) {
+            rt::Entity* probe = all[static_cast<size_t>(rng.integer(0, static_cast<long long>(all.size()) - 1))];
+            double px, py;
+            somewhere(px, py);
+            const rt::IRect at = probe->bbox_at(px, py);
+            rt::Entity* first = nullptr;
+            for (auto* o : all)
+                if (o != probe && o->bbox().overlaps(at)) {
+                    first = o;
+                    break;
+                }
+            ASSERT_EQ(probe->overlaps_at(px, py, sized), first != nullptr) << "round " << round;
+            ASSERT_EQ(probe->entity_at(px, py, sized), first) << "round " << round;
+        }
+    }
+}
+
+// A frame passes over the entity's own empty handlers only: one a type declares out of sight, one
+// it takes from a class between it and the entity, and every handler of a type made by a bare
+// factory still run.
+struct Counts : rt::Entity {
+    int begins = 0, steps = 0, ends = 0, draws = 0;
+};
+class Hidden : public Counts {
+    void on_begin_step() override { ++begins; }
+    void on_step() override { ++steps; }
+    void on_end_step() override { ++ends; }
+    void on_draw() override { ++draws; }
+};
+struct Inherited : Hidden {};
+struct Bare : Counts {
+    void on_step() override { ++steps; }
+};
+
+TEST_F(RuntimeTest, EveryHandlerATypeHasRunsHoweverItIsWrittenOrRegistered) {
+    const auto hidden = w.types.add<Hidden>("hidden");
+    const auto inherited = w.types.add<Inherited>("inherited");
+    const auto bare = w.types.add("bare", {}, [] { return std::make_unique<Bare>(); });
+    auto& s = w.scene("s");
+    for (auto t : {hidden, inherited, bare}) World::place(s, t, 0, 0);
+    auto& rt = w.start();
+    w.frames(3);
+    for (auto t : {hidden, inherited}) {
+        const auto* c = static_cast<const Counts*>(rt.first(t));
+        EXPECT_EQ(c->begins, 3);
+        EXPECT_EQ(c->steps, 3);
+        EXPECT_EQ(c->ends, 3);
+        EXPECT_EQ(c->draws, 3);
+    }
+    EXPECT_EQ(static_cast<const Counts*>(rt.first(bare))->steps, 3);
+}
+
+struct Plank : rt::Entity {
+    void on_create() override { set_sprite(runtime().sprites().id("plank")); }
+};
+
+// Pictures only partly in view are drawn: one hanging over the view's left edge, and one above the
+// view turned about its corner so that it reaches down into it.
+TEST_F(RuntimeTest, APictureReachingIntoTheViewIsDrawn) {
+    test::box_sprite(w.sprites, w.platform, "plank", 64, 8, 0, 0);
+    const auto plank = w.types.add<Plank>("plank");
+    auto& s = w.scene("s", 1000, 1000);
+    World::place(s, plank, -60, 100);
+    World::place(s, plank, 200, -40);
+    auto& rt = w.start();
+    rt.all(plank).back()->image_angle = -90;  // clockwise on screen: it hangs down, to the left of x 200
+    w.frame();
+    EXPECT_EQ(w.platform.pixel(1, 104), rt::white);
+    EXPECT_EQ(w.platform.pixel(196, 10), rt::white);
+    EXPECT_EQ(w.platform.pixel(196, 40), rt::black);
+}
+
+} // namespace

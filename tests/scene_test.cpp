@@ -81,6 +81,20 @@ TEST_F(SceneFiles, AGoodMapGivesTerrainRunsObjectsAndSettings) {
     EXPECT_DOUBLE_EQ(s.objects[0].properties.number("speed"), 2.5);
 }
 
+// A tool's notes on the map are kept for it when the rules name them, and a fault otherwise.
+TEST_F(SceneFiles, MapPropertiesTheRulesNameAreKeptAndOthersRefused) {
+    const std::string props = R"([{"name":"start_code","type":"string","value":"level_low"},
+        {"name":"tool_end","type":"float","value":1234.5},{"name":"tool_note","type":"string","value":"seed 7"}])";
+    write("m.tmj", map("[]", props));
+    EXPECT_NE(load_error().find("unknown map property \"tool_end\""), std::string::npos);
+    rules.kept_properties = {"tool_end", "tool_note"};
+    const auto s = rt::load_scene("m", (dir / "m.tmj").string(), rules);
+    EXPECT_DOUBLE_EQ(s.properties.number("tool_end"), 1234.5);
+    EXPECT_EQ(s.properties.text("tool_note"), "seed 7");
+    write("m.tmj", map("[]", R"([{"name":"tool_end","type":"bool","value":true}])"));
+    EXPECT_NE(load_error().find("map property tool_end must be a number or text"), std::string::npos);
+}
+
 TEST_F(SceneFiles, BadMapsNameTheFileTheObjectAndTheFault) {
     const std::string speed = R"("properties":[{"name":"speed","type":"float","value":1}])";
     const struct {

@@ -142,8 +142,12 @@ std::optional<Image> load_png(const std::string& path, std::string& error) {
         error = path + ": cannot be read as an image (" + IMG_GetError() + ")";
         return std::nullopt;
     }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(raw);
+    // Most images come out of the decoder in the format wanted already.
+    SDL_Surface* s = raw;
+    if (raw->format->format != SDL_PIXELFORMAT_ABGR8888) {
+        s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(raw);
+    }
     if (!s) {
         error = path + ": cannot be converted (" + std::string(SDL_GetError()) + ")";
         return std::nullopt;
@@ -151,12 +155,30 @@ std::optional<Image> load_png(const std::string& path, std::string& error) {
     Image img;
     img.width = s->w;
     img.height = s->h;
-    img.rgba.resize(static_cast<size_t>(s->w) * s->h * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&img.rgba[static_cast<size_t>(y) * s->w * 4], static_cast<Uint8*>(s->pixels) + y * s->pitch,
-                    static_cast<size_t>(s->w) * 4);
+    // Appended row by row: nothing is cleared first only to be written over.
+    const size_t row = static_cast<size_t>(s->w) * 4;
+    img.rgba.reserve(row * s->h);
+    for (int y = 0; y < s->h; ++y) {
+        const Uint8* from = static_cast<Uint8*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        img.rgba.insert(img.rgba.end(), from, from + row);
+    }
     SDL_FreeSurface(s);
     return img;
+}
+
+bool save_png(const Image& image, const std::string& path, std::string& error) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(image.width, 1), std::max(image.height, 1), 32,
+                                                    SDL_PIXELFORMAT_ABGR8888);
+    bool ok = s != nullptr;
+    if (ok) {
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, &image.rgba[static_cast<size_t>(y) * image.width * 4],
+                        static_cast<size_t>(image.width) * 4);
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+    }
+    if (!ok) error = path + ": cannot write the picture (" + SDL_GetError() + ")";
+    if (s) SDL_FreeSurface(s);
+    return ok;
 }
 
 } // namespace rt::sdl

@@ -28,7 +28,7 @@ public:
     // Off: frames are not drawn at all (headless runs that show no picture); textures are still
     // made, so drawing can be switched on for the frame that is saved.
     void set_drawing(bool on) { drawing_ = on; }
-    bool drawing() const { return drawing_; }
+    bool drawing() const override { return drawing_; }
 
     // Off: frames go straight into the renderer's window, placed and scaled by the letterbox, with
     // no view-sized texture between (the desktop without its drawing surface).
@@ -60,5 +60,7 @@ private:
 
 // Reads a PNG into an RGBA image.
 std::optional<Image> load_png(const std::string& path, std::string& error);
+// Writes an RGBA image as a PNG; false with a reason when it cannot.
+bool save_png(const Image& image, const std::string& path, std::string& error);
 
 } // namespace rt::sdl
