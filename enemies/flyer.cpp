@@ -48,21 +48,10 @@ void Flyer::on_step() {
     y += ymov;
 
     // 6. Hurt look: once hurt it keeps the dead image
-    if (damaged == 1) set_sprite(spritedead);
-
     // 7. Hurt countdown
-    if (contdamg > 0) contdamg -= 1;
-    else damaged = 0;
-
     // 8. Flown out through the bottom of the scene
-    if (y > runtime().scene_height()) death = 1;
-
     // 9. Death: the falling body takes its place, showing the dead image
-    if (hp <= 0) death = 1;
-    if (death == 1) {
-        runtime().spawn(x, y, ids().npc_death)->set_sprite(spritedead);
-        destroy();
-    }
+    finish_step(ids().npc_death, spritedead);
 }
 
 void Flyer::knock_back(double h, double v, double d) {
