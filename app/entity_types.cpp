@@ -1,6 +1,8 @@
 // Every entity type of the game, with the types it is a kind of: one line each, or one line per
 // family whose rows name its types. The scene loader finds the types that level files name here,
 // and so does a reader.
+#include "../enemies/flyer.hpp"
+#include "../enemies/plant.hpp"
 #include "../enemies/remains.hpp"
 #include "../enemies/walker.hpp"
 #include "../frontend/adverts.hpp"
@@ -49,7 +51,6 @@ void register_entity_types(rt::TypeRegistry& t) {
     t.add("block", {"solid"});                       // bumpable from below
     t.add("npc");                                    // ground enemies
     t.add("npc_ptak");                               // flying enemies
-    t.add("red_rura");                               // the pipe plant that hurts on touch
     t.add<Player>("player");                         // the hero, heroes 1 to 7
     t.add<Falcino>("falcino", {"player"});            // the shooting hero
     // The shots (heroes/shots.cpp): `charged` is a kind of `bullet`, so whatever a `bullet`
@@ -83,6 +84,14 @@ void register_entity_types(rt::TypeRegistry& t) {
         auto type = t.add_row<Walker>(row, kind_of(row.shell ? "" : "npc"));
         if (row.shell) type.touches({"bullet"});
     }
+    // Flying patrols (enemies/flyer_types.cpp): every one an `npc_ptak`, so the hero stomps it or
+    // is hurt by it and shots hit it. Their turn marker can be shown where a designer asks.
+    for (const auto& row : flyer_rows()) t.add_row<Flyer>(row, {"npc_ptak"});
+    t.add<FlyerTurnMarker>("strzalka_obrot").properties({{.name = "shown", .kind = rt::PropertySpec::Kind::flag}});
+    // Pipe plants (enemies/plant_types.cpp): the others are kinds of `red_rura`, which the hero's
+    // hazard rule names, so all four hurt; no `npc`, so they are never stomped and a shot flies
+    // through, killing them by their own touch handler.
+    for (const auto& row : plant_rows()) t.add_row<Plant>(row, kind_of(row.kind_of)).touches({"bullet"});
     // What dead enemies leave behind (enemies/remains.hpp).
     t.add<SquashedRemains>("dolny_zgniec_death");
     t.add<FallingRemains>("npc_death");

@@ -5,29 +5,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "app/game.hpp"
 #include "runtime/replay.hpp"
 #include "runtime/sdl/platforms.hpp"
-
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "counting_new.hpp"
 
 namespace {
 
@@ -55,9 +42,9 @@ struct AllocationCount {
     }
     template <class F>
     void frame(F&& run) {
-        const long long before = allocations.load(std::memory_order_relaxed);
+        const long long before = bench::allocations.load(std::memory_order_relaxed);
         run();
-        const long long made = allocations.load(std::memory_order_relaxed) - before;
+        const long long made = bench::allocations.load(std::memory_order_relaxed) - before;
         ++all_frames;
         all_allocations += made;
         if (runtime.find(anchor)) {

@@ -6,28 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "runtime/rng.hpp"
 #include "runtime/runtime.hpp"
 #include "runtime/sdl/platforms.hpp"
-
-namespace {
-std::atomic<long long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "counting_new.hpp"
 
 namespace {
 
@@ -115,9 +102,9 @@ void frames(benchmark::State& state, Kind kind) {
     Scene scene(static_cast<int>(state.range(0)), kind);
     long long allocated = 0;
     for (auto _ : state) {
-        const long long before = allocations.load(std::memory_order_relaxed);
+        const long long before = bench::allocations.load(std::memory_order_relaxed);
         scene.runtime->frame({});
-        allocated += allocations.load(std::memory_order_relaxed) - before;
+        allocated += bench::allocations.load(std::memory_order_relaxed) - before;
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

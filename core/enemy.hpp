@@ -6,9 +6,9 @@
 
 namespace game {
 
-// Every type registered as a kind of `npc`, `npc_ptak`, `skorupiak_death` or `pancernik_death`
-// derives from this, so an entity found by one of those categories can be killed without asking
-// what it is. Each family brings its own `spritedead` (the walkers from the run-and-jump body).
+// Every walker, shell, flyer and plant derives from this, so an entity found by one of their
+// categories can be killed without asking what it is. Each family brings its own dead image (the
+// walkers from the run-and-jump body).
 class Enemy : public Actor {
 public:
     double death = 0;     // 1 = killed
@@ -20,6 +20,22 @@ public:
     // shot (`gotodir`, 1 right, -1 left). Those fields live in each family's own body (the walkers'
     // run-and-jump body), so each family that has them takes them here; the default keeps none.
     virtual void knock_back(double /*hsp*/, double /*vsp*/, double /*gotodir*/) {}
+
+protected:
+    // The end of a moving enemy's step: the hurt look while it lasts and its countdown, death by
+    // falling out through the bottom of the scene, and once dead the remains of type `remains`,
+    // showing `dead_look`, in its place.
+    void finish_step(rt::TypeId remains, rt::SpriteId dead_look) {
+        if (damaged == 1) set_sprite(dead_look);
+        if (contdamg > 0) contdamg -= 1;
+        else damaged = 0;
+        if (y > runtime().scene_height()) death = 1;
+        if (hp <= 0) death = 1;
+        if (death == 1) {
+            runtime().spawn(x, y, remains)->set_sprite(dead_look);
+            destroy();
+        }
+    }
 };
 
 } // namespace game

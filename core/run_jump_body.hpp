@@ -2,6 +2,7 @@
 // The run-and-jump body: the speeds, jump and images that the hero, the shooting hero, the pet
 // and the walkers share. Each of them runs its own step order over these fields.
 #include "../runtime/assets.hpp"
+#include "actor.hpp"
 
 namespace game {
 
@@ -24,6 +25,20 @@ struct RunJumpBody {
     rt::SpriteId spritejump = rt::no_sprite;
     rt::SpriteId spriterun = rt::no_sprite;
     rt::SpriteId spritedead = rt::no_sprite;
+
+    // Standing or in the air, as the first thing of a step: `grounded` and the idle or the jump
+    // image by what is under the feet of `self` (the entity this is the body of), and the idle
+    // animation speed.
+    void stand_or_fly(Actor& self) {
+        if (self.overlaps_at(self.x, self.y + 1, self.ids().solid)) {
+            grounded = 1;
+            self.set_sprite(spriteidle);
+        } else {
+            grounded = 0;
+            self.set_sprite(spritejump);
+        }
+        self.image_speed = animsp;
+    }
 };
 
 } // namespace game

@@ -18,6 +18,8 @@ TypeIds TypeIds::resolve(const rt::TypeRegistry& types) {
         {"red_rura", &TypeIds::red_rura},
         {"skorupiak_death", &TypeIds::skorupiak_death},
         {"pancernik_death", &TypeIds::pancernik_death},
+        {"npc_death", &TypeIds::npc_death},
+        {"strzalka_obrot", &TypeIds::strzalka_obrot},
         {"bullet", &TypeIds::bullet},
         {"page_control", &TypeIds::page_control},
         {"charged", &TypeIds::charged},

@@ -14,6 +14,8 @@ struct TypeIds {
     rt::TypeId page_control = rt::no_type;  // what a level-select page's highlight can land on
     // Types.
     rt::TypeId skorupiak_death = rt::no_type, pancernik_death = rt::no_type;  // the shells
+    rt::TypeId npc_death = rt::no_type;       // the falling body that flyers and plants leave
+    rt::TypeId strzalka_obrot = rt::no_type;  // the flyers' turn marker
     rt::TypeId player = rt::no_type, falcino = rt::no_type, player_death = rt::no_type;
     rt::TypeId control = rt::no_type, fadeout = rt::no_type, fadein = rt::no_type;
     rt::TypeId spring = rt::no_type, sparks = rt::no_type;

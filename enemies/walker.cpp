@@ -104,15 +104,8 @@ void Walker::on_create() {
     remains_ = runtime().types().id(s.remains);
 
     // 2. Standing or in the air
-    if (overlaps_at(x, y + 1, ids().solid)) {
-        grounded = 1;
-        set_sprite(spriteidle);
-    } else {
-        grounded = 0;
-        set_sprite(spritejump);
-    }
-    // 3.
-    image_speed = animsp;
+    // 3. The idle animation speed
+    stand_or_fly(*this);
     // 4. Path types. The runtime's path following comes after every step handler and puts the
     // walker where its path is, relative to where it started: the walker's own move of the frame
     // (steps 10 to 17) is overruled, while the rest of its body runs on as for any walker (it
@@ -222,25 +215,20 @@ void Walker::on_step() {
     }
 
     // 19. Hurt look, for this frame
-    if (damaged == 1) set_sprite(spritedead);
-
     // 20. Hurt countdown
-    if (contdamg > 0) contdamg -= 1;
-    else damaged = 0;
-
     // 21. Fallen out of the scene
-    if (y > runtime().scene_height()) death = 1;
-
     // 22. Death: the remains take its place, showing its dead image
-    if (hp <= 0) death = 1;
-    if (death == 1) {
-        runtime().spawn(x, y, remains_)->set_sprite(spritedead);
-        destroy();
-    }
+    finish_step(remains_, spritedead);
 }
 
 // The shot flies on; the shell dies at the end of its next step.
 void Walker::on_touch(rt::Entity&, rt::TypeId) { death = 1; }
+
+void Walker::knock_back(double h, double v, double d) {
+    hsp = h;
+    vsp = v;
+    gotodir = d;
+}
 
 void Walker::trace(rt::TraceWriter& out) const {
     out.field("motionspd", motionspd);

@@ -62,6 +62,8 @@ public:
     void on_step() override;
     // Registered for the shells only, for `bullet`.
     void on_touch(rt::Entity& other, rt::TypeId category) override;
+    // A shot's hit stops it, hops it and turns it toward the shot.
+    void knock_back(double h, double v, double d) override;
     void trace(rt::TraceWriter& out) const override;
 
     const WalkerSettings& settings() const { return *settings_; }

@@ -64,15 +64,7 @@ void Pet::on_create() {
     spritejump = sprites.id(looks.jump);
     spriterun = sprites.id(looks.run);
     set_mask(sprites.id(looks.mask));
-
-    if (overlaps_at(x, y + 1, ids().solid)) {
-        grounded = 1;
-        set_sprite(spriteidle);
-    } else {
-        grounded = 0;
-        set_sprite(spritejump);
-    }
-    image_speed = animsp;
+    stand_or_fly(*this);
 }
 
 void Pet::on_step() {

@@ -107,15 +107,8 @@ void Player::set_motion_and_looks(const std::string& looks, const std::string& m
 
 void Player::settle() {
     // 5. Standing or in the air
-    if (overlaps_at(x, y + 1, ids().solid)) {
-        grounded = 1;
-        set_sprite(spriteidle);
-    } else {
-        grounded = 0;
-        set_sprite(spritejump);
-    }
-    // 6.
-    image_speed = animsp;
+    // 6. The idle animation speed
+    stand_or_fly(*this);
 }
 
 void Player::on_timer(int id) {

@@ -478,6 +478,27 @@ TEST_F(WalkerStage, AShotEmptyingTheHitPointsKillsAtTheNextStepWithoutTheHurtLoo
     }
 }
 
+// A real shot's hit, not only its hit points: the walker is stopped, hops and turns toward the
+// side the shot came from.
+TEST_F(WalkerStage, AShotStopsAWalkerHopsItAndTurnsItTowardTheShot) {
+    room();
+    Walker* w = walker("green_niespadnij", 600);
+    w->hp = 2;
+    frames(20);  // walking left, at speed
+    ASSERT_EQ(w->gotodir, -1);
+    ASSERT_NE(w->hsp, 0);
+    rt::Entity* shot = rt().spawn(w->x + 60, ground_y - 12, "bullet");
+    shot->hspeed = -12;
+    const rt::EntityId shot_id = shot->id();
+    for (int f = 0; f < 20 && w->damaged == 0; ++f) frames(1);
+    ASSERT_EQ(w->damaged, 1);
+    EXPECT_EQ(w->hp, 1);
+    EXPECT_EQ(w->hsp, 0);
+    EXPECT_EQ(w->vsp, -2);
+    EXPECT_EQ(w->gotodir, 1);
+    EXPECT_EQ(rt().find(shot_id), nullptr) << "spent";
+}
+
 TEST_F(WalkerStage, ADeadWalkerLeavesItsRemainsWhereItWasShowingItsDeadImage) {
     auto is_shell = [](std::string_view type) {
         for (const game::WalkerSettings& row : game::walker_rows())
