@@ -138,12 +138,17 @@ Plan plan_level(const World& world, const std::vector<Chunk>& library, int level
         if (recent.size() > recent_themes) recent.erase(recent.begin());
         after_hard = c.difficulty >= curve.hardest - 1;
     }
-    // The finish stands on the ground the last piece left, brought down first where it is too high.
+    // The finish stands on the ground the last piece left, brought down first where it is too high:
+    // by a piece the level's curve allows where there is one.
     while (ground + finish.highest > world.max_ground) {
         std::vector<std::pair<const Chunk*, double>> down;
-        for (const Chunk* c : middles)
-            if (c->exit < c->entry && ground + c->lowest >= world.min_ground && ground + c->highest <= world.max_ground)
-                down.push_back({c, 1.0 / c->difficulty});
+        for (const bool within_curve : {true, false}) {
+            for (const Chunk* c : middles)
+                if (c->exit < c->entry && ground + c->lowest >= world.min_ground && ground + c->highest <= world.max_ground &&
+                    (!within_curve || c->difficulty <= curve.hardest))
+                    down.push_back({c, 1.0 / c->difficulty});
+            if (!down.empty()) break;
+        }
         if (down.empty()) throw ChunkError(std::string(world.name) + ": no piece of the library brings the ground down from " +
                                            std::to_string(ground) + " tiles");
         place(pick(down, rng));

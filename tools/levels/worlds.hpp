@@ -29,8 +29,9 @@ struct TerrainTiles {
     int sign;                                   // the arrow sign at a level's start
 };
 
-// A walker of the chunks and the walkers of this world that stand in for it; the composer picks one
-// of `to` for each walker it places, so a world shows all of its own. Unused places stay empty.
+// A creature of the chunks (a walker or a flyer) and the creatures of this world that stand in for
+// it; the composer picks one of `to` for each it places, so a world shows all of its own. Unused
+// places stay empty.
 struct WalkerSwap {
     std::string_view from;
     std::array<std::string_view, 4> to;

@@ -10,10 +10,12 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "app/game.hpp"
+#include "enemies/flyer.hpp"
 #include "enemies/walker.hpp"
 #include "tools/levels/checks.hpp"
 #include "tools/levels/compose.hpp"
@@ -268,8 +270,12 @@ TEST(Composer, EveryPlanKeepsToTheCurveTheHeightsAndTheThemes) {
 }
 
 TEST(Worlds, EachHasItsTilesMusicAndCreatures) {
-    std::set<std::string> walkers;
-    for (const game::WalkerSettings& row : game::walker_rows()) walkers.insert(std::string(row.type));
+    // A creature stands in only for one of its own kind: a walker for a walker, a flyer for a flyer
+    // of the same family (across or up and down).
+    std::map<std::string, std::string> kind;
+    for (const game::WalkerSettings& row : game::walker_rows()) kind[std::string(row.type)] = "walker";
+    for (const game::FlyerSettings& row : game::flyer_rows())
+        kind[std::string(row.type)] = row.family == game::FlyerFamily::vertical ? "vertical flyer" : "horizontal flyer";
     const auto& sounds = game::Game::sound_names();
     const World* before = nullptr;
     for (const World& w : worlds()) {
@@ -282,11 +288,11 @@ TEST(Worlds, EachHasItsTilesMusicAndCreatures) {
         }
         EXPECT_TRUE(w.borrows.empty() || world_named(w.borrows)) << w.borrows;
         for (const WalkerSwap& swap : w.walkers) {
-            EXPECT_TRUE(walkers.contains(std::string(swap.from))) << swap.from;
+            ASSERT_TRUE(kind.contains(std::string(swap.from))) << swap.from;
             EXPECT_FALSE(swap.to.front().empty()) << swap.from;
             for (std::string_view to : swap.to) {
                 if (!to.empty()) {
-                    EXPECT_TRUE(walkers.contains(std::string(to))) << to;
+                    EXPECT_EQ(kind[std::string(to)], kind[std::string(swap.from)]) << to << " for " << swap.from;
                 }
             }
         }
