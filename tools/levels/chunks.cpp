@@ -100,6 +100,7 @@ Chunk read_chunk(const std::string& path, const World& world) {
     const size_t cells = static_cast<size_t>(ch.width) * ch.rows;
     ch.cells.assign(cells, Cell::empty);
     ch.decoration.assign(cells, -1);
+    ch.drawn.assign(cells, -1);
     bool seen_terrain = false;
     for (const auto& layer : map.value("layers", Json::array())) {
         const std::string type = layer.value("type", ""), lname = layer.value("name", "");
@@ -132,6 +133,7 @@ Chunk read_chunk(const std::string& path, const World& world) {
                         break;
                     }
                     ch.cells[i] = kind;
+                    if (is_pipe_tile(static_cast<int>(local))) ch.drawn[i] = static_cast<int>(local);
                 } else {
                     if (kind != Cell::empty) {
                         faults.push_back("layer decoration: tile " + std::to_string(local) + " is terrain");

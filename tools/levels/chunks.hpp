@@ -38,6 +38,7 @@ struct Chunk {
     int entry = 0, exit = 0, difficulty = 1;
     std::vector<Cell> cells;       // row by row
     std::vector<int> decoration;   // tile numbers, -1 for none
+    std::vector<int> drawn;        // terrain tiles kept as they are (pipes), -1 where the terrain is shaped
     std::vector<ChunkObject> objects;
     // Relative to the entry, in tiles: the lowest ground and the highest thing the chunk has
     // (ground, ledge or object), which the composer keeps within the world's heights.

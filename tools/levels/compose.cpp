@@ -161,7 +161,7 @@ Json build_map(const Plan& plan, const rt::TypeRegistry& types, const std::strin
     const World& w = *plan.world;
     const int width = plan.width, rows = w.rows;
     std::vector<Cell> cells(static_cast<size_t>(width) * rows, Cell::empty);
-    std::vector<int> decoration(cells.size(), -1);
+    std::vector<int> decoration(cells.size(), -1), drawn(cells.size(), -1);
     std::vector<ChunkObject> objects;
     double end_x = 0;
     std::string recipe = "seed " + std::to_string(plan.seed) + ":";
@@ -178,6 +178,8 @@ Json build_map(const Plan& plan, const rt::TypeRegistry& types, const std::strin
                 if (lr < 0 || lr >= rows) continue;
                 cells[static_cast<size_t>(lr) * width + lc] = ch.at(c, r);
                 decoration[static_cast<size_t>(lr) * width + lc] = ch.decoration[static_cast<size_t>(r) * ch.width + c];
+                if (!ch.drawn.empty())  // a chunk made in code may have none
+                    drawn[static_cast<size_t>(lr) * width + lc] = ch.drawn[static_cast<size_t>(r) * ch.width + c];
             }
             // Lifted ground goes on down to the bottom.
             if (ch.at(c, ch.rows - 1) == Cell::solid)
@@ -215,7 +217,7 @@ Json build_map(const Plan& plan, const rt::TypeRegistry& types, const std::strin
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < width; ++c) {
             const size_t i = static_cast<size_t>(r) * width + c;
-            const int tile = autotile(w, cells, width, rows, c, r);
+            const int tile = drawn[i] >= 0 ? drawn[i] : autotile(w, cells, width, rows, c, r);
             terrain_data[i] = tile < 0 ? 0 : static_cast<std::uint32_t>(tile + 1);
             if (decoration[i] >= 0 && cells[i] == Cell::empty) decoration_data[i] = static_cast<std::uint32_t>(decoration[i] + 1);
         }

@@ -16,14 +16,15 @@ constexpr TerrainTiles shared_tiles{.top_left = 0, .top = 1, .top_right = 2,
 
 // The green chunks name green land's walkers by what they do: an easy turner (the snail) and an
 // easy faller, a second turner and faller, the slimes, and the prober that jumps down steps; and
-// its flyers, the bluebirds across and up and down. Each world puts its own creatures in those
-// places.
+// its flyers, the bluebirds across and up and down, and the plant in its pipes. Each world puts its
+// own creatures in those places.
 constexpr std::array green_walkers{
     WalkerSwap{.from = "green_niespadnij", .to = {"green_niespadnij", "dolny_niespadnij"}},
     WalkerSwap{.from = "zielony_zgniec", .to = {"zielony_zgniec", "dolny_zgniec"}},
     WalkerSwap{.from = "brown", .to = {"brown", "slimehd"}},
     WalkerSwap{.from = "bluebird_horizontal", .to = {"bluebird_horizontal", "bee_horizontal"}},
     WalkerSwap{.from = "bluebird_vertical", .to = {"bluebird_vertical", "bee_vertical"}},
+    WalkerSwap{.from = "red_rura", .to = {"red_rura", "roslina"}},
 };
 constexpr std::array sugar_walkers{
     WalkerSwap{.from = "slimak_niespadnij", .to = {"zelka_blue_niespadnij"}},
@@ -36,6 +37,7 @@ constexpr std::array sugar_walkers{
     WalkerSwap{.from = "brown", .to = {"kulka_blue"}},
     WalkerSwap{.from = "bluebird_horizontal", .to = {"bee_horizontal"}},
     WalkerSwap{.from = "bluebird_vertical", .to = {"bee_vertical"}},
+    WalkerSwap{.from = "red_rura", .to = {"red_rura", "roslina"}},
 };
 constexpr std::array city_walkers{
     WalkerSwap{.from = "slimak_niespadnij", .to = {"bomba_niespadnij"}},
@@ -48,6 +50,7 @@ constexpr std::array city_walkers{
     WalkerSwap{.from = "brown", .to = {"violet_monster"}},
     WalkerSwap{.from = "bluebird_horizontal", .to = {"bluebird_horizontal", "strzalka_horizontal"}},
     WalkerSwap{.from = "bluebird_vertical", .to = {"bluebird_vertical", "strzalka_vertical"}},
+    WalkerSwap{.from = "red_rura", .to = {"red_rura", "roslina"}},
 };
 constexpr std::array beach_walkers{
     WalkerSwap{.from = "slimak_niespadnij", .to = {"crab_niespadaj"}},
@@ -60,6 +63,7 @@ constexpr std::array beach_walkers{
     WalkerSwap{.from = "brown", .to = {"brown"}},
     WalkerSwap{.from = "bluebird_horizontal", .to = {"ryba_horizontal"}},
     WalkerSwap{.from = "bluebird_vertical", .to = {"bluebird_vertical"}},
+    WalkerSwap{.from = "red_rura", .to = {"red_rura", "roslina"}},
 };
 constexpr std::array winter_walkers{
     WalkerSwap{.from = "slimak_niespadnij", .to = {"pingwin_niespadnij", "penguin_dwa"}},
@@ -72,6 +76,7 @@ constexpr std::array winter_walkers{
     WalkerSwap{.from = "brown", .to = {"yeti_niespadnij"}},
     WalkerSwap{.from = "bluebird_horizontal", .to = {"zima_horizontal_ptak"}},
     WalkerSwap{.from = "bluebird_vertical", .to = {"zima_vertical_ptak"}},
+    WalkerSwap{.from = "red_rura", .to = {"snowman_rura", "snowman_dwa"}},
 };
 // Slimes belong in the caves too, beside the dinosaurs, the cavemen and the mushrooms.
 constexpr std::array cave_walkers{
@@ -84,6 +89,7 @@ constexpr std::array cave_walkers{
     WalkerSwap{.from = "brown", .to = {"caveman_dwa", "dino_dwa"}},
     WalkerSwap{.from = "bluebird_horizontal", .to = {"horizontal_bat", "ptero_horizontal"}},
     WalkerSwap{.from = "bluebird_vertical", .to = {"vertical_bat", "ptero_vertical"}},
+    WalkerSwap{.from = "red_rura", .to = {"red_rura", "roslina"}},
 };
 constexpr std::array wild_west_walkers{
     WalkerSwap{.from = "slimak_niespadnij", .to = {"pancernik_niespadnij"}},
@@ -96,6 +102,7 @@ constexpr std::array wild_west_walkers{
     WalkerSwap{.from = "brown", .to = {"dzik_niespadnij"}},
     WalkerSwap{.from = "bluebird_horizontal", .to = {"strzalka_horizontal", "ptero_horizontal"}},
     WalkerSwap{.from = "bluebird_vertical", .to = {"strzalka_vertical", "ptero_vertical"}},
+    WalkerSwap{.from = "red_rura", .to = {"red_rura", "roslina"}},
 };
 
 // The worlds after the first build with green land's chunks as well as their own, each with its

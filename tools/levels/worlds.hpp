@@ -17,6 +17,11 @@ inline constexpr int tile_size = 96;  // pixels, the high-resolution levels
 // What a terrain cell is, whatever tile draws it.
 enum class Cell : std::uint8_t { empty, solid, oneway };
 
+// A pipe's four tiles, the same in every world's tileset: its mouth (left, right) over its shaft
+// (left, right). Solid terrain, drawn as they are rather than shaped to their neighbours.
+inline constexpr int first_pipe_tile = 24, pipe_tiles = 4;
+inline constexpr bool is_pipe_tile(int tile) { return tile >= first_pipe_tile && tile < first_pipe_tile + pipe_tiles; }
+
 // Tile numbers (from 0 within the world's tileset) for each shape of terrain.
 struct TerrainTiles {
     int top_left, top, top_right;               // grass with open sky above

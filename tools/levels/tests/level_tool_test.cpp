@@ -16,6 +16,7 @@
 
 #include "app/game.hpp"
 #include "enemies/flyer.hpp"
+#include "enemies/plant.hpp"
 #include "enemies/walker.hpp"
 #include "tools/levels/checks.hpp"
 #include "tools/levels/compose.hpp"
@@ -271,11 +272,12 @@ TEST(Composer, EveryPlanKeepsToTheCurveTheHeightsAndTheThemes) {
 
 TEST(Worlds, EachHasItsTilesMusicAndCreatures) {
     // A creature stands in only for one of its own kind: a walker for a walker, a flyer for a flyer
-    // of the same family (across or up and down).
+    // of the same family (across or up and down), a plant for a plant.
     std::map<std::string, std::string> kind;
     for (const game::WalkerSettings& row : game::walker_rows()) kind[std::string(row.type)] = "walker";
     for (const game::FlyerSettings& row : game::flyer_rows())
         kind[std::string(row.type)] = row.family == game::FlyerFamily::vertical ? "vertical flyer" : "horizontal flyer";
+    for (const game::PlantSettings& row : game::plant_rows()) kind[std::string(row.type)] = "plant";
     const auto& sounds = game::Game::sound_names();
     const World* before = nullptr;
     for (const World& w : worlds()) {
