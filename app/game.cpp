@@ -202,13 +202,11 @@ void Game::on_scene_loading(const std::string& code) {
 
 void Game::on_scene_start(const std::string& code) {
     if (code == start_code::title) {
-        state_.hdgraphics = 0;
         runtime_->audio().stop_all();
         // What the scene before left playing is silenced; the title's own music, started by its
         // creation handlers just before, starts again.
         for (rt::Entity* m : runtime_->all(ids_.muzyka)) static_cast<Music*>(m)->restart();
     } else if (code == start_code::level_hd || code == start_code::level_low) {
-        state_.hdgraphics = code == start_code::level_hd ? 1 : 0;
         set_ingame();
     }
 }

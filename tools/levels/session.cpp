@@ -10,6 +10,13 @@ rt::sdl::HeadlessOptions quiet() {
     o.keep_sound_calls = false;
     return o;
 }
+
+double find_end_x(const rt::Runtime& rt) {
+    if (const rt::Properties::Value* v = rt.current_scene().properties.find(game::level_property::end_x)) return v->number;
+    for (const game::GoalSettings& g : game::goal_rows())
+        if (const rt::Entity* goal = rt.first(g.type)) return goal->x;
+    return -1;
+}
 } // namespace
 
 Session::Session(const std::string& asset_dir, std::uint64_t seed) : platform_(quiet()) {
@@ -22,18 +29,12 @@ void Session::start(const std::string& scene, int hero) {
     scene_ = scene;
     game_->state().player = hero;
     game_->start(scene);
+    end_x_ = find_end_x(rt());
 }
 
 const game::Player* Session::hero() const {
     if (rt().scene_name() != scene_) return nullptr;
     return static_cast<const game::Player*>(rt().first(game_->ids().player));
-}
-
-double Session::end_x() const {
-    if (const rt::Properties::Value* v = rt().current_scene().properties.find(game::level_property::end_x)) return v->number;
-    for (const game::GoalSettings& g : game::goal_rows())
-        if (const rt::Entity* goal = rt().first(g.type)) return goal->x;
-    return -1;
 }
 
 void RunWatch::after_frame(const Session& s) {

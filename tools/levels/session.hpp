@@ -31,7 +31,7 @@ public:
     // The hero in the level, or nullptr once it died (or the level was left).
     const game::Player* hero() const;
     // The level's end: its level_end_x property, else where its goal stands; -1 when it has neither.
-    double end_x() const;
+    double end_x() const { return end_x_; }
 
     void frame(const rt::RawInput& in) { rt().frame(in); }
 
@@ -39,6 +39,7 @@ private:
     rt::sdl::HeadlessPlatform platform_;
     std::unique_ptr<game::Game> game_;
     std::string scene_;
+    double end_x_ = -1;  // found once at the start: every frame of the search asks it
 };
 
 // What a run has done so far, seen after every frame.
