@@ -358,7 +358,10 @@ test('a gamepad pauses with start and runs with the d-pad', async () => {
 test('the fullscreen button fills the screen and Alt+Enter leaves it, without pausing', async () => {
   await desktop.click('#fullscreen');
   await untilPage(desktop, 'fullscreen', () => document.fullscreenElement !== null);
-  assert.ok(await pageValue(desktop, () => document.getElementById('fullscreen').hidden), 'the button stays in fullscreen');
+  // The page hides the button on fullscreenchange, which the browser sends a frame after
+  // fullscreenElement is set.
+  await untilPage(desktop, 'the button to hide in fullscreen',
+    () => document.fullscreenElement !== null && document.getElementById('fullscreen').hidden, 5);
   await desktop.keyboard.down('Alt');
   await desktop.keyboard.press('Enter');
   await desktop.keyboard.up('Alt');
