@@ -33,6 +33,7 @@ TypeIds TypeIds::resolve(const rt::TypeRegistry& types) {
         {"sparks", &TypeIds::sparks},
         {"horizontal_192", &TypeIds::horizontal_192},
         {"vertical_192", &TypeIds::vertical_192},
+        {"movingp", &TypeIds::movingp},
         {"muzyka", &TypeIds::muzyka},
     };
     for (const auto& n : names) ids.*n.id = types.id(n.name);

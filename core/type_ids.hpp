@@ -19,7 +19,7 @@ struct TypeIds {
     rt::TypeId player = rt::no_type, falcino = rt::no_type, player_death = rt::no_type;
     rt::TypeId control = rt::no_type, fadeout = rt::no_type, fadein = rt::no_type;
     rt::TypeId spring = rt::no_type, sparks = rt::no_type;
-    rt::TypeId horizontal_192 = rt::no_type, vertical_192 = rt::no_type;
+    rt::TypeId horizontal_192 = rt::no_type, vertical_192 = rt::no_type, movingp = rt::no_type;
     rt::TypeId muzyka = rt::no_type;
 
     // Throws std::out_of_range naming the first name that no registered type carries.

@@ -428,6 +428,13 @@ void Player::on_end_step() {
             x += p->x - p->xprevious;
             y += p->y - p->yprevious;
         }
+    // The slow lift carries too, whoever stood on it before its move, judged by the whole mask
+    // rather than one probe: a solid that rises into a hero it does not carry leaves him sinking
+    // through it, and so would one whose edge a probe misses.
+    if (const rt::Entity* p = entity_at(x, y + 2, ids().movingp)) {
+        const double dy = p->y - p->yprevious;
+        if (entity_at(x, y + 1 + dy, ids().movingp) == p && !overlaps_at(x, y + dy, ids().movingp)) y += dy;
+    }
 }
 
 void Player::trace(rt::TraceWriter& out) const {

@@ -271,7 +271,7 @@ TEST_F(HeroStage, WallsAndSceneBoundsStopTheRun) {
     }
 }
 
-TEST_F(HeroStage, TheHeroRidesTheTwoCarryingPlatformsOnly) {
+TEST_F(HeroStage, TheHeroRidesTheCarryingPlatformsOnly) {
     struct Case {
         const char* platform;
         const char* marker;
@@ -284,6 +284,8 @@ TEST_F(HeroStage, TheHeroRidesTheTwoCarryingPlatformsOnly) {
     const std::vector<Case> cases{
         {"horizontal_192", "platform_zawrot", 300, 400, 236, 400, 600, 400, true, {}, 200},
         {"vertical_192", "platform_zawrot", 300, 300, 364, 200, 364, 460, true, {}, 200},
+        // The slow lift turns at both markers in this time and carries the hero up as well as down.
+        {"movingp", "turnaround", 300, 300, 300, 200, 300, 360, true, {}, 200},
         {"movingp_horizontal", "turnaround", 300, 400, 236, 400, 420, 400, false, {}, 200},
         // Its own run on top of the ride, through turns of the platform both ways.
         {"horizontal_192", "platform_zawrot", 300, 400, 270, 400, 520, 400, true, {right}, 60},
@@ -317,6 +319,31 @@ TEST_F(HeroStage, TheHeroRidesTheTwoCarryingPlatformsOnly) {
             EXPECT_NE(p->hsp, 0);
             EXPECT_TRUE(platform_moved_both_ways[0] && platform_moved_both_ways[1]);
         }
+    }
+}
+
+// The slow lift judges by the hero's whole mask: one standing on its very edge rides it, and so
+// does one standing on the ground beside the shaft it rises out of.
+TEST_F(HeroStage, TheSlowLiftPicksUpAHeroOnItsEdgeAndOneOverhangingTheGround) {
+    for (const bool on_ground : {false, true}) {
+        SCOPED_TRACE(on_ground ? "on the ground beside it" : "on its edge");
+        room({.ground = false});
+        // A ledge left of the lift's shaft, its top level with the lift's highest point.
+        if (on_ground) put("solid", 100, 300, {0, 0, 200, 100});
+        rt::Entity* lift = rt().spawn(300, on_ground ? 340 : 300, "movingp");
+        rt().spawn(300, 200, "turnaround");
+        rt().spawn(300, 420, "turnaround");
+        Player* p = hero(1, 300, 300);
+        const rt::IRect feet = p->bbox();
+        ASSERT_LT(feet.left, 300);  // the hero's middle is off the lift, his mask over it
+        ASSERT_GT(feet.right, 300);
+        bool rode_up = false;
+        for (int i = 0; i < 300; ++i) {
+            frames(1, {});
+            ASSERT_FALSE(p->overlaps_at(p->x, p->y, "movingp")) << "frame " << i;
+            if (lift->y < lift->yprevious && std::floor(p->y) == lift->y) rode_up = true;
+        }
+        EXPECT_TRUE(rode_up);
     }
 }
 

@@ -111,20 +111,20 @@ void check_ledges(const Ground& g, const HeroShape& hero, std::vector<Trap>& out
             }
 }
 
-// Every position of the vertical platforms over one full round trip, frame by frame.
+// Every position of the vertical_192 platforms over one full round trip, frame by frame.
 struct Track {
-    std::string type;
     std::vector<std::pair<double, double>> at;  // x, y per frame, from the frame before the first
 };
 
 std::vector<Track> platform_tracks(Session& s) {
     std::vector<Track> tracks;
     std::vector<rt::EntityId> ids;
-    for (const char* type : {"vertical_192", "movingp"})
-        for (rt::Entity* e : s.rt().all(s.rt().types().id(type))) {
-            tracks.push_back({type, {{e->x.get(), e->y.get()}}});
-            ids.push_back(e->id());
-        }
+    // The slow lift movingp carries whoever stands on it, judged by the whole mask, so only the
+    // probe of vertical_192 can miss.
+    for (rt::Entity* e : s.rt().all(s.rt().types().id("vertical_192"))) {
+        tracks.push_back({{{e->x.get(), e->y.get()}}});
+        ids.push_back(e->id());
+    }
     if (tracks.empty()) return tracks;
     // Long enough for the slowest platform (1 pixel a frame) over the level's height and back.
     const int frames = 2 * s.rt().scene_height() + 60;
@@ -141,9 +141,8 @@ std::vector<Track> platform_tracks(Session& s) {
 void check_rising_platforms(Session& s, const Ground& g, const HeroShape& hero, std::vector<Trap>& out) {
     const rt::Runtime& rt = s.rt();
     for (const Track& t : platform_tracks(s)) {
-        const rt::Sprite& spr = rt.sprites().get(rt.sprites().id(t.type == "movingp" ? "spr_movingp" : "spr_vertical_192"));
+        const rt::Sprite& spr = rt.sprites().get(rt.sprites().id("spr_vertical_192"));
         const double w = spr.mask.box.right, hgt = spr.mask.box.bottom;
-        const bool carries = t.type == "vertical_192";
         bool reported = false;
         for (size_t f = 1; f < t.at.size() && !reported; ++f) {
             const auto [px, py] = t.at[f];
@@ -160,14 +159,11 @@ void check_rising_platforms(Session& s, const Ground& g, const HeroShape& hero, 
                 const Box h = hero.at(x, feet);
                 if (!g.free(h)) continue;
                 const bool probe_hits = x >= px && x < px + w;  // the carry looks 32 pixels below the feet
-                if (carries && probe_hits) continue;
-                out.push_back({carries ? "vertical_edge" : "movingp_rising", t.at[0].first, t.at[0].second,
-                               carries ? "the vertical_192 starting at " + at_text(t.at[0].first, t.at[0].second) +
-                                             " rises at " + at_text(px, py) + " into a hero standing at " +
-                                             at_text(x, feet) + " whom its carry does not reach"
-                                       : "the movingp starting at " + at_text(t.at[0].first, t.at[0].second) +
-                                             " rises at " + at_text(px, py) + " through a hero standing at " +
-                                             at_text(x, feet)});
+                if (probe_hits) continue;
+                out.push_back({"vertical_edge", t.at[0].first, t.at[0].second,
+                               "the vertical_192 starting at " + at_text(t.at[0].first, t.at[0].second) +
+                                   " rises at " + at_text(px, py) + " into a hero standing at " + at_text(x, feet) +
+                                   " whom its carry does not reach"});
                 reported = true;
                 break;
             }

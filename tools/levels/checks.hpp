@@ -6,7 +6,8 @@
 //                     terrain (terrain right above it)
 //   vertical_edge     a vertical_192 rising while a hero stands on its edge, where the carry's
 //                     probe below his feet misses the platform but its mask blocks him
-//   movingp_rising    a movingp (which carries nobody) rising into a standing hero
+//                     (the slow lift movingp carries by the hero's whole mask: it never rises
+//                     through him)
 //   spawn_in_terrain  the hero starts inside terrain
 //   uncrossable_gap   from where the hero can get, no jump of the level's hero reaches the next
 //                     ground on the way to the level's end
