@@ -421,19 +421,25 @@ void Player::draw_charge() {
 }
 
 void Player::on_end_step() {
+    // A carry never takes the hero sideways into a wall: against one, the platform slides on
+    // under him. (Where he already overlaps terrain it goes on, so it cannot hold him there.)
+    const rt::TypeId solid = ids().solid, oneway = ids().oneway;
+    const bool inside = overlaps_at(x, y, solid) && !overlaps_at(x, y, oneway);
+    auto carry = [&](double dx, double dy) {
+        if (dx != 0 && (inside || !overlaps_at(x + dx, y, solid) || overlaps_at(x + dx, y, oneway))) x += dx;
+        y += dy;
+    };
     // Platform carry: the platforms' own move of this frame, after every step handler; the
     // vertical one is looked for from where the horizontal one left the hero.
     for (const rt::TypeId carrier : {ids().horizontal_192, ids().vertical_192})
-        if (const rt::Entity* p = runtime().entity_at_point(x, y + carry_probe, carrier)) {
-            x += p->x - p->xprevious;
-            y += p->y - p->yprevious;
-        }
+        if (const rt::Entity* p = runtime().entity_at_point(x, y + carry_probe, carrier))
+            carry(p->x - p->xprevious, p->y - p->yprevious);
     // The slow lift carries too, whoever stood on it before its move, judged by the whole mask
     // rather than one probe: a solid that rises into a hero it does not carry leaves him sinking
     // through it, and so would one whose edge a probe misses.
     if (const rt::Entity* p = entity_at(x, y + 2, ids().movingp)) {
         const double dy = p->y - p->yprevious;
-        if (entity_at(x, y + 1 + dy, ids().movingp) == p && !overlaps_at(x, y + dy, ids().movingp)) y += dy;
+        if (entity_at(x, y + 1 + dy, ids().movingp) == p && !overlaps_at(x, y + dy, ids().movingp)) carry(0, dy);
     }
 }
 

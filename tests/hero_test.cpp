@@ -322,6 +322,24 @@ TEST_F(HeroStage, TheHeroRidesTheCarryingPlatformsOnly) {
     }
 }
 
+// A wall the platform passes under stops the hero it carries: the platform slides on under him.
+TEST_F(HeroStage, ACarryingPlatformNeverDragsTheHeroIntoAWall) {
+    room({.ground = false});
+    rt::Entity* wall = put("solid", 600, 200, {0, 0, 32, 196});  // its foot 4 pixels above the platform
+    Player* p = hero(1, 350, 400);
+    rt().spawn(300, 400, "horizontal_192");
+    rt().spawn(236, 400, "platform_zawrot");
+    rt().spawn(1000, 400, "platform_zawrot");
+    bool met_wall = false;
+    for (int i = 0; i < 120; ++i) {
+        frames(1, {});
+        ASSERT_FALSE(p->overlaps_at(p->x, p->y, "solid")) << "frame " << i;
+        met_wall = met_wall || p->overlaps_at(p->x + 1, p->y, "solid");
+    }
+    EXPECT_TRUE(met_wall);
+    EXPECT_LT(p->bbox().right, wall->x + 1);
+}
+
 // The slow lift judges by the hero's whole mask: one standing on its very edge rides it, and so
 // does one standing on the ground beside the shaft it rises out of.
 TEST_F(HeroStage, TheSlowLiftPicksUpAHeroOnItsEdgeAndOneOverhangingTheGround) {
