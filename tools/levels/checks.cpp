@@ -246,8 +246,28 @@ void check_gaps(Session& s, const Ground& g, const HeroShape& hero, const JumpRe
     // Looking at the platforms restores the game, which makes new entities: the hero's place is kept.
     const double start_x = h->x, start_y = h->y;
     std::vector<Span> spans = spans_of(g, s, hero);
+    // The terrain is strips a tile high, each as long as its row's run.
+    std::map<double, std::vector<size_t>> by_bottom;
+    for (size_t i = 0; i < g.walls.size(); ++i) by_bottom[g.walls[i].b].push_back(i);
+    // The top of the solid that strip i is part of between x lo and hi, through the strips stacked on it there.
+    auto solid_top = [&](size_t i, double lo, double hi) {
+        double t = g.walls[i].t;
+        for (bool higher = true; higher;) {
+            higher = false;
+            if (const auto above = by_bottom.find(t); above != by_bottom.end())
+                for (const size_t j : above->second)
+                    if (g.walls[j].l < hi && g.walls[j].r > lo) {
+                        t = g.walls[j].t;
+                        higher = true;
+                        break;
+                    }
+        }
+        return t;
+    };
     // Can a jump from span a come down on span b? It must fly far enough, and high enough for
-    // any wall between the two that stands above both.
+    // any wall between the two that stands above both. A ceiling the hero fits under standing on
+    // the higher of the two is no wall to get over; how far a jump under it carries is the solver's
+    // to find out.
     auto reaches = [&](const Span& a, const Span& b) {
         const double dx = std::max({0.0, b.x0 - a.x1, a.x0 - b.x1});
         // The best height of b for the jump: the one nearest a's own.
@@ -258,8 +278,11 @@ void check_gaps(Session& s, const Ground& g, const HeroShape& hero, const JumpRe
         if (dx == 0) return true;
         const double lo = (b.x0 > a.x1 ? a.x1 : b.x1) + hero.left, hi = (b.x0 > a.x1 ? b.x0 : a.x0) + hero.right;
         double peak = std::min(a.y, target);
-        for (const Box& w : g.walls)
-            if (w.l < hi && w.r > lo && w.t < peak) peak = w.t;
+        const double head = peak + hero.top;
+        for (size_t i = 0; i < g.walls.size(); ++i) {
+            const Box& w = g.walls[i];
+            if (w.l < hi && w.r > lo && w.b > head) peak = std::min(peak, solid_top(i, lo, hi));
+        }
         return a.y - peak <= reach.highest();
     };
     std::vector<bool> seen(spans.size(), false);

@@ -61,6 +61,7 @@ Chunk read_chunk(const std::string& path, const World& world) {
     Chunk ch;
     ch.file = path;
     ch.name = fs::path(path).stem().string();
+    ch.world = std::string(world.name);
     ch.width = map.value("width", 0);
     ch.rows = map.value("height", 0);
     if (map.value("tilewidth", 0) != tile_size || map.value("tileheight", 0) != tile_size)

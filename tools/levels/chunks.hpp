@@ -32,6 +32,7 @@ struct ChunkObject {
 struct Chunk {
     std::string name;  // the file's name without .tmj
     std::string file;
+    std::string world;  // the world whose folder holds it: the composing world's own, or the one it borrows from
     std::string theme;
     std::string role;  // "start", "finish" or empty for a piece between
     int width = 0, rows = 0;

@@ -18,6 +18,7 @@ namespace {
 // How the composer weighs a piece: against the difficulty aimed at, and by these factors.
 constexpr double difficulty_falloff = 1.1;  // the weight falls by e^1.1 a step of difficulty away from the aim
 constexpr double featured_weight = 2.5;     // a theme the level favours
+constexpr double own_weight = 3;            // a world's own piece against one it borrows, so its own shapes show
 constexpr double homeward_weight = 2.0, awayward_weight = 0.4;  // ground 2 or more tiles off the usual height
 constexpr double rest_weight = 3, hard_again_weight = 0.3;      // right after a hard piece, early in a world
 constexpr double repeat_penalty = 3;        // each earlier use of the piece in the level divides by 1 + this
@@ -31,6 +32,7 @@ constexpr double flower_chance = 0.14;
 double weight_of(const Chunk& c, double aim, bool featured, int ground, const World& w, bool after_hard, int hardest) {
     double weight = std::exp(-difficulty_falloff * std::abs(c.difficulty - aim));
     if (featured) weight *= featured_weight;
+    if (c.world == w.name) weight *= own_weight;
     // The ground drifts back toward the world's usual height.
     const int delta = c.exit - c.entry, away = std::abs(ground - w.base_ground);
     if (away >= 2 && delta != 0) weight *= delta * (ground - w.base_ground) < 0 ? homeward_weight : awayward_weight;
@@ -139,13 +141,14 @@ Plan plan_level(const World& world, const std::vector<Chunk>& library, int level
         after_hard = c.difficulty >= curve.hardest - 1;
     }
     // The finish stands on the ground the last piece left, brought down first where it is too high:
-    // by a piece the level's curve allows where there is one.
+    // by a piece the level's curve allows and of another theme than the last where there is one.
     while (ground + finish.highest > world.max_ground) {
         std::vector<std::pair<const Chunk*, double>> down;
-        for (const bool within_curve : {true, false}) {
+        const std::string& last_theme = plan.pieces.back().chunk->theme;
+        for (const int strict : {2, 1, 0}) {
             for (const Chunk* c : middles)
                 if (c->exit < c->entry && ground + c->lowest >= world.min_ground && ground + c->highest <= world.max_ground &&
-                    (!within_curve || c->difficulty <= curve.hardest))
+                    (strict < 1 || c->difficulty <= curve.hardest) && (strict < 2 || c->theme != last_theme))
                     down.push_back({c, 1.0 / c->difficulty});
             if (!down.empty()) break;
         }

@@ -163,6 +163,12 @@ TEST(TrapChecks, FindEachTrapAndNothingElse) {
         {"a pit five tiles wide", rows({".P..............G..."}, {"#####.....##########", "#####.....##########", "#####.....##########"}), {}},
         {"a pit seven tiles wide", rows({".P..............G..."}, {"#####.......########", "#####.......########", "#####.......########"}),
          {"uncrossable_gap"}},
+        // A roof the hero fits under is no wall to jump over.
+        {"a pit under a thick roof",
+         rows({"...############.....", "...############.....", "....................", "....................",
+               "....................", ".P..............G..."},
+              {"########..##########", "########..##########", "########..##########"}),
+         {}},
         {"a wall five tiles high",
          rows({"........####........", "........####........", "........####........", "........####........",
                ".P......####....G..."},
@@ -269,6 +275,31 @@ TEST(Composer, EveryPlanKeepsToTheCurveTheHeightsAndTheThemes) {
                     ground += c.exit - c.entry;
                 }
             }
+    }
+}
+
+TEST(Composer, AWorldShowsItsOwnPiecesOftenerThanTheOnesItBorrows) {
+    for (const World& world : worlds()) {
+        if (world.borrows.empty()) continue;
+        SCOPED_TRACE(world.name);
+        const std::vector<Chunk> library = read_chunk_library(GAME_SOURCE_DIR, world);
+        auto between = [](const Chunk& c) { return c.role.empty(); };
+        const auto own_in_library = std::count_if(library.begin(), library.end(), [&](const Chunk& c) {
+            return between(c) && c.world == world.name;
+        });
+        const auto in_library = std::count_if(library.begin(), library.end(), between);
+        ASSERT_GT(own_in_library, 0);
+        int own = 0, placed = 0;
+        for (int place = 1; place <= levels_per_world; ++place)
+            for (std::uint64_t seed = 1; seed <= 4; ++seed)
+                for (const Piece& p : plan_level(world, library, (world.number - 1) * levels_per_world + place, seed).pieces)
+                    if (between(*p.chunk)) {
+                        ++placed;
+                        own += p.chunk->world == world.name;
+                    }
+        const double share = static_cast<double>(own) / placed, library_share = static_cast<double>(own_in_library) / in_library;
+        // Weighed the same, they would come about as often as their share of the library.
+        EXPECT_GT(share, 1.5 * library_share) << own << " of " << placed << " pieces";
     }
 }
 
