@@ -425,8 +425,8 @@ void Player::on_end_step() {
     // vertical one is looked for from where the horizontal one left the hero.
     for (const rt::TypeId carrier : {ids().horizontal_192, ids().vertical_192})
         if (const rt::Entity* p = runtime().entity_at_point(x, y + carry_probe, carrier)) {
-            x += p->x - p->xprevious;
-            y += p->y - p->yprevious;
+            x += p->x - p->xprevious();
+            y += p->y - p->yprevious();
         }
 }
 
