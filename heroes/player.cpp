@@ -433,12 +433,12 @@ void Player::on_end_step() {
     // vertical one is looked for from where the horizontal one left the hero.
     for (const rt::TypeId carrier : {ids().horizontal_192, ids().vertical_192})
         if (const rt::Entity* p = runtime().entity_at_point(x, y + carry_probe, carrier))
-            carry(p->x - p->xprevious, p->y - p->yprevious);
+            carry(p->x - p->xprevious(), p->y - p->yprevious());
     // The slow lift carries too, whoever stood on it before its move, judged by the whole mask
     // rather than one probe: a solid that rises into a hero it does not carry leaves him sinking
     // through it, and so would one whose edge a probe misses.
     if (const rt::Entity* p = entity_at(x, y + 2, ids().movingp)) {
-        const double dy = p->y - p->yprevious;
+        const double dy = p->y - p->yprevious();
         if (entity_at(x, y + 1 + dy, ids().movingp) == p && !overlaps_at(x, y + dy, ids().movingp)) carry(0, dy);
     }
 }

@@ -8,7 +8,30 @@
 
 namespace rt {
 
-void Coord::moved() { owner()->moved(); }
+void Coord::change(double v) {
+    Entity* e = owner();
+    e->keep_previous();
+    value_ = v;
+    e->moved();
+}
+
+// Before its first move in a frame the entity is still where the frame found it. Between frames
+// the mark is still that of the frame just run, where an entity that had not moved yet was where
+// it is.
+void Entity::keep_previous() {
+    if (!rt_) return;
+    Runtime::SlotFlags& f = rt_->slot_flags_[slot_];
+    if (f & Runtime::kept_previous) return;
+    f |= Runtime::kept_previous;
+    xprevious_ = x;
+    yprevious_ = y;
+}
+
+bool Entity::kept_previous() const { return !rt_ || (rt_->slot_flags_[slot_] & Runtime::kept_previous); }
+
+double Entity::xprevious() const { return kept_previous() ? xprevious_ : x.get(); }
+
+double Entity::yprevious() const { return kept_previous() ? yprevious_ : y.get(); }
 
 void Entity::moved() {
     if (rt_) rt_->mark_dirty(*this);
@@ -51,7 +74,10 @@ void Entity::set_sprite(SpriteId s) {
     // A large picture is read the first time an entity shows it.
     if (s != no_sprite && rt_->sprites().get(s).frames.empty()) rt_->sprites().prepare(rt_->platform(), s);
     sprite_ = s;
-    if (rt_) rt_->note(*this, Runtime::has_sprite, s != no_sprite);
+    if (rt_) {
+        rt_->note(*this, Runtime::has_sprite, s != no_sprite);
+        rt_->note_shape(*this);
+    }
     if (mask_ == no_sprite && !has_own_rect_) moved();
 }
 
@@ -60,6 +86,7 @@ void Entity::set_sprite(std::string_view name) { set_sprite(rt_->sprites().id(na
 void Entity::set_mask(SpriteId s) {
     mask_ = s;
     has_own_rect_ = false;
+    if (rt_) rt_->note_shape(*this);
     moved();
 }
 
@@ -71,6 +98,7 @@ void Entity::set_mask_rect(IRect r) {
         return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
     };
     own_rect_ = {small(r.left), small(r.top), small(r.right), small(r.bottom)};
+    if (rt_) rt_->note_shape(*this);
     moved();
 }
 

@@ -5,7 +5,7 @@
 //
 //   on_create        at once, inside spawn(); the spawner goes on afterwards and may overwrite fields
 //   apply_properties right after on_create, for entities placed by a scene file (designer's values)
-//   on_begin_step    first handler of the frame, after previous positions were recorded
+//   on_begin_step    first handler of the frame; xprevious()/yprevious() give the position here
 //   on_timer(id)     the frame in which timer `id` runs out, before any step handler
 //   timeline moments right after the timers
 //   on_key(k)        once for every key (or touch-key) pressed this frame
@@ -46,10 +46,7 @@ public:
         : offset_(reinterpret_cast<const char*>(this) - reinterpret_cast<const char*>(owner)) {}
     Coord& operator=(const Coord& other) { return *this = other.value_; }
     Coord& operator=(double v) {
-        if (v != value_) {
-            value_ = v;
-            moved();
-        }
+        if (v != value_) change(v);
         return *this;
     }
     Coord& operator+=(double d) { return *this = value_ + d; }
@@ -62,7 +59,7 @@ private:
     // Only as part of a whole entity's copy, where it lies as far from the copy as this one from its own.
     Coord(const Coord&) = default;
     Entity* owner() { return reinterpret_cast<Entity*>(reinterpret_cast<char*>(this) - offset_); }
-    void moved();
+    void change(double v);
     double value_ = 0;
     std::ptrdiff_t offset_;  // bytes from the entity to this coordinate
 };
@@ -123,9 +120,12 @@ public:
 
     // --- position and built-in motion (scene pixels, pixels per frame) ---------------------------
     Coord x{this}, y{this};
-    double xprevious = 0, yprevious = 0;  // where the entity was at the start of this frame
-    double hspeed = 0, vspeed = 0;        // built-in speeds, applied after the step handlers
-    double gravity = 0;                   // added to vspeed before the built-in move
+    // Where the entity was at the start of this frame, before any of its handlers ran (between
+    // frames: of the frame just run).
+    double xprevious() const;
+    double yprevious() const;
+    double hspeed = 0, vspeed = 0;  // built-in speeds, applied after the step handlers
+    double gravity = 0;             // added to vspeed before the built-in move
 
 private:
     // What the runtime reads with the position in every frame, beside it in memory, so that the
@@ -145,6 +145,10 @@ private:
     } own_rect_;  // in 32 bits, so it shares the line; no mask is two billion pixels across
     SpriteId sprite_ = no_sprite;
     SpriteId mask_ = no_sprite;
+    // The previous position is kept only by an entity that moves: the first change of a coordinate
+    // in a frame keeps where it was (a mark beside it in the runtime says so), and until then it is
+    // where it is. No pass of the frame has to visit every entity for it.
+    double xprevious_ = 0, yprevious_ = 0;
 
 public:
     double xstart = 0, ystart = 0;  // where it was created
@@ -229,6 +233,8 @@ protected:
     Entity(const Entity&) = default;
 
 private:
+    void keep_previous();
+    bool kept_previous() const;
     void moved();
     bool contains_at(double ex, double ey, long long qx, long long qy) const;
     bool has_exact_shape() const;

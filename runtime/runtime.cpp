@@ -39,10 +39,10 @@ struct Runtime::Grid {
         std::uint32_t handle;  // the entity's, into the filed boxes
         TypeId type;
     };
-    // A cell's entries: the first two in place, so that a query reads most cells where it finds
-    // their neighbours in the row; more in a block of the grid's pool.
-    struct Cell {
-        static constexpr std::uint32_t in_place = 2;
+    // A cell's entries: the first three in place, so that a query reads nearly every cell where it
+    // finds their neighbours in the row, two cells to a cache line; more in a block of the grid's pool.
+    struct alignas(32) Cell {
+        static constexpr std::uint32_t in_place = 3;
         std::uint32_t size = 0, capacity = in_place;
         union {
             Entry local[in_place];
@@ -80,7 +80,7 @@ struct Runtime::Grid {
     std::span<Entry> entries(Cell& k) { return {k.capacity > Cell::in_place ? pool.data() + k.offset : k.local, k.size}; }
     void add(Cell& k, const Entry& en) {
         if (k.size == k.capacity) {
-            const std::uint32_t grown = k.capacity * 2;
+            const std::uint32_t grown = std::bit_ceil(k.capacity + 1);
             std::uint32_t at;
             if (auto& free = free_blocks[static_cast<size_t>(std::countr_zero(grown))]; !free.empty()) {
                 at = free.back();
@@ -253,25 +253,33 @@ Entity* Runtime::spawn(double x, double y, TypeId type) {
         filed_entities_.push_back(e);
         filed_boxes_.push_back({});
         filed_cells_.push_back({});
+        filed_flags_.push_back(filed_active);
         dirty_marks_.push_back(unlisted);
     } else {
         e->handle_ = free_handles_.back();
         free_handles_.pop_back();
         filed_entities_[e->handle_] = e;
+        filed_flags_[e->handle_] = filed_active;
     }
+    // Placed before it belongs to the runtime, which files it below.
+    e->x = x;
+    e->y = y;
     e->rt_ = this;
     e->type_ = type;
     e->id_ = next_id_++;
-    e->x = x;
-    e->y = y;
-    e->xprevious = e->xstart = x;
-    e->yprevious = e->ystart = y;
+    e->xstart = x;
+    e->ystart = y;
+    // Its previous position is where it is created, until the next frame starts.
+    e->xprevious_ = x;
+    e->yprevious_ = y;
     const Handlers& h = info.handlers;
-    std::uint32_t flags = is_alive | is_active | (h.begin_step ? runs_begin_step : 0) | (h.step ? runs_step : 0) |
-                          (h.end_step ? runs_end_step : 0) | (h.draw ? runs_draw : 0) |
-                          (e->sprite_ != no_sprite ? has_sprite : 0);
-    e->slot_ = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back({e, type, flags});
+    const SlotFlags flags = is_alive | is_active | kept_previous | (h.begin_step ? runs_begin_step : 0) |
+                            (h.step ? runs_step : 0) | (h.end_step ? runs_end_step : 0) | (h.draw ? runs_draw : 0) |
+                            (e->sprite_ != no_sprite ? has_sprite : 0);
+    e->slot_ = static_cast<std::uint32_t>(slot_flags_.size());
+    slot_flags_.push_back(flags);
+    slot_entities_.push_back(e);
+    slot_types_.push_back(type);
     entities_.push_back(std::move(owned));
     // A type registered after the scene was loaded (or before any scene) has no list yet.
     if (static_cast<size_t>(type) >= by_type_.size()) by_type_.resize(static_cast<size_t>(types_.size()));
@@ -307,18 +315,27 @@ void Runtime::compact() {
     if (!died_) return;
     died_ = false;
     for (auto& list : by_type_) std::erase_if(list, [](Entity* e) { return !e->alive_; });
-    for (const Slot& s : slots_)
-        if (!s.has(is_alive)) {
-            const std::uint32_t h = s.entity->handle_;
+    size_t kept = 0;
+    for (size_t i = 0; i < slot_flags_.size(); ++i) {
+        Entity* e = slot_entities_[i];
+        if (!has(slot_flags_[i], is_alive)) {
+            const std::uint32_t h = e->handle_;
             filed_entities_[h] = nullptr;
             dirty_marks_[h] = unlisted;
             free_handles_.push_back(h);
+            continue;
         }
+        slot_flags_[kept] = slot_flags_[i];
+        slot_entities_[kept] = e;
+        slot_types_[kept] = slot_types_[i];
+        e->slot_ = static_cast<std::uint32_t>(kept++);
+    }
+    slot_flags_.resize(kept);
+    slot_entities_.resize(kept);
+    slot_types_.resize(kept);
     // The dead leave the dirty list too, so that it never holds more than the living.
     std::erase_if(dirty_, [&](std::uint32_t h) { return filed_entities_[h] == nullptr; });
-    std::erase_if(slots_, [](const Slot& s) { return !s.has(is_alive); });
     std::erase_if(entities_, [](const std::unique_ptr<Entity>& e) { return !e->alive_; });
-    for (size_t i = 0; i < slots_.size(); ++i) slots_[i].entity->slot_ = static_cast<std::uint32_t>(i);
 }
 
 const std::vector<Entity*>& Runtime::of_type(TypeId type) const {
@@ -404,16 +421,26 @@ void Runtime::unfile(Entity& e) {
 // Kept in 32 bits. Beyond about a billion pixels every box is squeezed onto the same edge, left and
 // top edges one pixel short of right and bottom ones, so two boxes that meet still meet; a few that
 // do not may seem to, and every query tests the true shapes of what it meets anyway.
+static constexpr long long filed_far = 1LL << 30;
+
 Runtime::FiledBox Runtime::filed_box(const IRect& r) {
-    static constexpr long long far = 1LL << 30;
-    auto low = [](long long v) { return static_cast<std::int32_t>(std::clamp(v, -far - 1, far)); };
-    auto high = [](long long v) { return static_cast<std::int32_t>(std::clamp(v, -far, far + 1)); };
+    auto low = [](long long v) { return static_cast<std::int32_t>(std::clamp(v, -filed_far - 1, filed_far)); };
+    auto high = [](long long v) { return static_cast<std::int32_t>(std::clamp(v, -filed_far, filed_far + 1)); };
     return {low(r.left), low(r.top), high(r.right), high(r.bottom)};
+}
+
+bool Runtime::fits(const IRect& r) {
+    auto low = [](long long v) { return v >= -filed_far - 1 && v <= filed_far; };
+    auto high = [](long long v) { return v >= -filed_far && v <= filed_far + 1; };
+    return low(r.left) && low(r.top) && high(r.right) && high(r.bottom);
 }
 
 void Runtime::file(Entity& e) {
     const IRect box = e.bbox();
-    filed_boxes_[e.handle_] = filed_box(box);
+    const FiledBox b = filed_box(box);
+    filed_boxes_[e.handle_] = b;
+    std::uint8_t& flags = filed_flags_[e.handle_];
+    flags = fits(box) ? flags & ~filed_squeezed : flags | filed_squeezed;
     if (box.empty()) {
         unfile(e);
         return;
@@ -442,7 +469,7 @@ void Runtime::sync() const {
 }
 
 template <class F>
-bool Runtime::each_candidate(const IRect& box, TypeId type, F&& f) const {
+bool Runtime::each_candidate(const IRect& box, TypeId type, std::uint32_t except, F&& f) const {
     if (box.empty()) return false;
     if (type != no_type && type >= types_.size()) return false;
     sync();
@@ -458,8 +485,8 @@ bool Runtime::each_candidate(const IRect& box, TypeId type, F&& f) const {
                 if (type != no_type && !types_.is_a(en.type, type)) continue;
                 const FiledBox& b = filed_boxes_[en.handle];
                 if (!b.overlaps(query) || b.left < col_left || b.top < row_top) continue;
-                Entity* e = filed_entities_[en.handle];
-                if (e->active() && f(e)) return true;
+                if (en.handle == except || !(filed_flags_[en.handle] & filed_active)) continue;
+                if (f(en.handle)) return true;
             }
         }
     }
@@ -468,14 +495,21 @@ bool Runtime::each_candidate(const IRect& box, TypeId type, F&& f) const {
 
 bool Runtime::overlaps(const Entity& self, double px, double py, TypeId type) const {
     if (type == no_type) return false;
-    return each_candidate(self.bbox_at(px, py), type,
-                          [&](Entity* e) { return e != &self && self.shapes_overlap_at(px, py, *e); });
+    const IRect box = self.bbox_at(px, py);
+    // Between plain boxes the grid's own test of the boxes, which brought the neighbour here, is
+    // the answer.
+    const bool shaped = !fits(box) || (filed_flags_[self.handle_] & filed_exact);
+    return each_candidate(box, type, self.handle_, [&](std::uint32_t h) {
+        if (!shaped && !(filed_flags_[h] & (filed_exact | filed_squeezed))) return true;
+        return self.shapes_overlap_at(px, py, *filed_entities_[h]);
+    });
 }
 
 Entity* Runtime::first_overlapping(const Entity& self, double px, double py, TypeId type) const {
     if (type == no_type) return nullptr;
     Entity* best = nullptr;
-    each_candidate(self.bbox_at(px, py), type, [&](Entity* e) {
+    each_candidate(self.bbox_at(px, py), type, self.handle_, [&](std::uint32_t h) {
+        Entity* e = filed_entities_[h];
         if (e != &self && (!best || e->id_ < best->id_) && self.shapes_overlap_at(px, py, *e)) best = e;
         return false;
     });
@@ -486,7 +520,8 @@ Entity* Runtime::entity_at_point(double x, double y, TypeId type) const {
     if (type == no_type) return nullptr;
     const long long px = static_cast<long long>(std::floor(x)), py = static_cast<long long>(std::floor(y));
     Entity* best = nullptr;
-    each_candidate({px, py, px + 1, py + 1}, type, [&](Entity* e) {
+    each_candidate({px, py, px + 1, py + 1}, type, no_handle, [&](std::uint32_t h) {
+        Entity* e = filed_entities_[h];
         if ((!best || e->id_ < best->id_) && e->shape_contains(x, y)) best = e;
         return false;
     });
@@ -502,7 +537,7 @@ Entity* Runtime::entity_at_point(double x, double y, TypeId type) const {
 struct Snapshot::Data {
     const Runtime* owner = nullptr;
     std::vector<std::unique_ptr<Entity>> entities;  // creation order, as entities_
-    std::vector<std::uint32_t> flags;               // each one's slot flags
+    std::vector<std::uint16_t> flags;               // each one's slot flags
     std::vector<std::vector<EntityId>> by_type;
     std::vector<std::pair<EntityId, int>> pending;  // and the handler depth
     bool died = false;
@@ -526,13 +561,13 @@ Snapshot Runtime::snapshot() const {
     auto d = std::make_shared<Snapshot::Data>();
     d->owner = this;
     d->entities.reserve(entities_.size());
-    d->flags.reserve(slots_.size());
+    d->flags.reserve(slot_flags_.size());
     for (size_t i = 0; i < entities_.size(); ++i) {
         const Entity& e = *entities_[i];
         const TypeInfo& info = types_.info(e.type_);
         if (!info.copy) throw std::logic_error("a snapshot cannot copy an entity of the type " + info.name);
         d->entities.push_back(info.copy(e));
-        d->flags.push_back(slots_[i].flags);
+        d->flags.push_back(slot_flags_[i]);
     }
     d->by_type.resize(by_type_.size());
     for (size_t t = 0; t < by_type_.size(); ++t) {
@@ -569,12 +604,15 @@ void Runtime::restore(const Snapshot& snapshot) {
     filed_entities_.clear();
     filed_boxes_.clear();
     filed_cells_.clear();
+    filed_flags_.clear();
     dirty_marks_.clear();
     free_handles_.clear();
     dirty_.clear();
     // The snapshot keeps its own copies, so it can be restored again.
     entities_.clear();
-    slots_.clear();
+    slot_flags_.clear();
+    slot_entities_.clear();
+    slot_types_.clear();
     entities_.reserve(d->entities.size());
     for (size_t i = 0; i < d->entities.size(); ++i) {
         std::unique_ptr<Entity> copy = types_.info(d->entities[i]->type_).copy(*d->entities[i]);
@@ -585,8 +623,11 @@ void Runtime::restore(const Snapshot& snapshot) {
         filed_entities_.push_back(e);
         filed_boxes_.push_back({});
         filed_cells_.push_back({});
+        filed_flags_.push_back((e->active() ? filed_active : 0) | (e->has_exact_shape() ? filed_exact : 0));
         dirty_marks_.push_back(unlisted);
-        slots_.push_back({e, e->type_, d->flags[i]});
+        slot_flags_.push_back(d->flags[i]);
+        slot_entities_.push_back(e);
+        slot_types_.push_back(e->type_);
         entities_.push_back(std::move(copy));
     }
     for (auto& e : entities_) mark_dirty(*e);
@@ -624,11 +665,11 @@ void Runtime::restore(const Snapshot& snapshot) {
 
 // The passes walk the entities in creation order, and a large scene's do not fit in the cache: each
 // step asks for the first two lines of an entity a few places ahead that the pass will reach.
-void Runtime::prefetch(size_t i, std::uint32_t flags) const {
+void Runtime::prefetch(size_t i, SlotFlags flags) const {
 #if defined(__GNUC__) || defined(__clang__)
     constexpr size_t ahead = 8;
-    if (i + ahead >= slots_.size() || !slots_[i + ahead].has(flags)) return;
-    const char* e = reinterpret_cast<const char*>(slots_[i + ahead].entity);
+    if (i + ahead >= slot_flags_.size() || !has(slot_flags_[i + ahead], flags)) return;
+    const char* e = reinterpret_cast<const char*>(slot_entities_[i + ahead]);
     __builtin_prefetch(e);
     __builtin_prefetch(e + 64);
 #else
@@ -644,26 +685,22 @@ void Runtime::frame(const RawInput& raw) {
 
     // Every active entity whose slot has all of `flags`, in creation order; what a handler spawns
     // joins the pass, as it is appended behind.
-    auto each = [&](std::uint32_t flags, auto&& handler) {
+    auto each = [&](SlotFlags flags, auto&& handler) {
         flags |= is_alive | is_active;
-        for (size_t i = 0; i < slots_.size(); ++i) {
+        for (size_t i = 0; i < slot_flags_.size(); ++i) {
             prefetch(i, flags);
-            if (slots_[i].has(flags)) handler(*slots_[i].entity);
+            if (has(slot_flags_[i], flags)) handler(*slot_entities_[i]);
         }
     };
 
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        prefetch(i, 0);
-        Entity& e = *slots_[i].entity;
-        e.xprevious = e.x;
-        e.yprevious = e.y;
-    }
+    // The frame starts where every entity is: none has kept a previous position of its own.
+    for (SlotFlags& f : slot_flags_) f &= static_cast<SlotFlags>(~kept_previous);
 
     each(runs_begin_step, [&](Entity& e) { invoke(e, [&] { e.on_begin_step(); }); });
 
-    for (const Slot& slot : slots_) {
-        if (!slot.has(has_timers) || slot.has(is_alive | is_active)) continue;
-        for (auto& due : slot.entity->timers_)
+    for (size_t i = 0; i < slot_flags_.size(); ++i) {
+        if (!has(slot_flags_[i], has_timers) || has(slot_flags_[i], is_alive | is_active)) continue;
+        for (auto& due : slot_entities_[i]->timers_)
             if (due >= 0) ++due;  // a deactivated entity's timers stand still
     }
     each(has_timers, [&](Entity& e) {
@@ -714,15 +751,15 @@ void Runtime::frame(const RawInput& raw) {
 
     each(runs_step, [&](Entity& e) { invoke(e, [&] { e.on_step(); }); });
 
-    for (size_t i = 0; i < slots_.size(); ++i) {
+    for (size_t i = 0; i < slot_flags_.size(); ++i) {
         prefetch(i, is_alive | is_active);
-        const Slot slot = slots_[i];
-        if (!slot.has(is_alive | is_active)) continue;
-        Entity& e = *slot.entity;
+        const SlotFlags flags = slot_flags_[i];
+        if (!has(flags, is_alive | is_active)) continue;
+        Entity& e = *slot_entities_[i];
         if (e.gravity != 0) e.vspeed += e.gravity;
         if (e.hspeed != 0) e.x += e.hspeed;
         if (e.vspeed != 0) e.y += e.vspeed;
-        if (!slot.has(has_path)) {
+        if (!has(flags, has_path)) {
             file_if_dirty(e);
             continue;
         }
@@ -757,14 +794,14 @@ void Runtime::frame(const RawInput& raw) {
     }
 
     std::vector<Entity*>& around = around_;
-    for (size_t i = 0; i < slots_.size(); ++i) {
-        if (!slots_[i].has(is_alive | is_active)) continue;
-        const auto& touches = types_.info(slots_[i].type).touches;
+    for (size_t i = 0; i < slot_flags_.size(); ++i) {
+        if (!has(slot_flags_[i], is_alive | is_active)) continue;
+        const auto& touches = types_.info(slot_types_[i]).touches;
         if (touches.empty()) continue;
-        Entity& e = *slots_[i].entity;
+        Entity& e = *slot_entities_[i];
         around.clear();
-        each_candidate(e.bbox(), no_type, [&](Entity* o) {
-            if (o != &e) around.push_back(o);
+        each_candidate(e.bbox(), no_type, e.handle_, [&](std::uint32_t h) {
+            if (Entity* o = filed_entities_[h]; o != &e) around.push_back(o);
             return false;
         });
         std::sort(around.begin(), around.end(), [](Entity* a, Entity* b) { return a->id_ < b->id_; });
@@ -835,7 +872,7 @@ void Runtime::update_view() {
     if (Entity* t = view_.follow != no_type ? first(view_.follow) : nullptr) {
         // Look-ahead: the way the entity faces, or else the way it last moved
         int facing = t->camera_facing();
-        if (facing == 0 && t->x != t->xprevious) facing = t->x > t->xprevious ? 1 : -1;
+        if (facing == 0 && t->x != t->xprevious()) facing = t->x > t->xprevious() ? 1 : -1;
         if (facing != 0) view_.facing = facing;
         const double lead = view_.facing * look_ahead * w, turn = look_ahead_max_speed * w;
         view_.lead += view_.placed ? std::clamp((lead - view_.lead) * look_ahead_ease, -turn, turn) : lead - view_.lead;
@@ -854,7 +891,7 @@ void Runtime::update_view() {
         if (view_.placed) {
             double step = std::trunc((aim - view_.y) * height_ease);
             if (step == 0 && aim != view_.y) step = aim > view_.y ? 1 : -1;
-            const double on_screen = t->y - view_.y, moved = t->y - t->yprevious;
+            const double on_screen = t->y - view_.y, moved = t->y - t->yprevious();
             if (on_screen < zone_top * h && moved < 0) step = std::min(step, std::floor(moved));
             if (on_screen > zone_bottom * h && moved > 0) step = std::max(step, std::ceil(moved));
             const double top_speed = std::floor(height_max_speed * h);
@@ -883,9 +920,10 @@ void Runtime::draw_frame() {
     auto& items = draw_items_;
     items.clear();
     // An entity with the default draw handler and no image would draw nothing.
-    for (const Slot& slot : slots_) {
-        if (!slot.has(is_alive | is_active) || !(slot.flags & (runs_draw | has_sprite))) continue;
-        Entity& e = *slot.entity;
+    for (size_t i = 0; i < slot_flags_.size(); ++i) {
+        const SlotFlags flags = slot_flags_[i];
+        if (!has(flags, is_alive | is_active) || !(flags & (runs_draw | has_sprite))) continue;
+        Entity& e = *slot_entities_[i];
         if (e.visible) items.push_back({e.depth, e.id_, 0, &e, nullptr});
     }
     if (s)

@@ -3,7 +3,8 @@
 // view and the scene operations. It knows nothing of the game; the game plugs in through Host.
 //
 // One frame, in this order (Runtime::frame):
-//   1. every entity's position is recorded as its previous position
+//   1. every entity's position at this point is its previous position for the frame (an entity
+//      keeps it itself when it first moves, see Entity::xprevious)
 //   2. begin-step handlers
 //   3. timers that run out now, then timeline moments
 //   4. key handlers, then tap and hold handlers
@@ -201,31 +202,36 @@ private:
     // Beside each entity, in creation order: what the frame's passes ask before they reach the
     // entity itself, so that a pass with nothing to do for most entities does not walk through all
     // of their memory. The entity's own fields stay the truth; these only say where to look.
-    static constexpr std::uint32_t is_alive = 1u << 0, is_active = 1u << 1;
+    using SlotFlags = std::uint16_t;
+    static constexpr SlotFlags is_alive = 1u << 0, is_active = 1u << 1;
     // The type's own handlers (TypeInfo::handlers).
-    static constexpr std::uint32_t runs_begin_step = 1u << 2, runs_step = 1u << 3, runs_end_step = 1u << 4,
-                                   runs_draw = 1u << 5;
-    static constexpr std::uint32_t has_sprite = 1u << 6;
+    static constexpr SlotFlags runs_begin_step = 1u << 2, runs_step = 1u << 3, runs_end_step = 1u << 4,
+                               runs_draw = 1u << 5;
+    static constexpr SlotFlags has_sprite = 1u << 6;
     // May have a timer set, a timeline, a path; cleared by the pass that finds it has none.
-    static constexpr std::uint32_t has_timers = 1u << 7, has_timeline = 1u << 8, has_path = 1u << 9;
-    struct Slot {
-        Entity* entity;
-        TypeId type;
-        std::uint32_t flags;
-        bool has(std::uint32_t f) const { return (flags & f) == f; }
-    };
-    void note(Entity& e, std::uint32_t flag, bool on) {
-        std::uint32_t& f = slots_[e.slot_].flags;
+    static constexpr SlotFlags has_timers = 1u << 7, has_timeline = 1u << 8, has_path = 1u << 9;
+    // Moved in this frame, and so keeps its previous position itself (Entity::keep_previous).
+    static constexpr SlotFlags kept_previous = 1u << 10;
+    static bool has(SlotFlags flags, SlotFlags f) { return (flags & f) == f; }
+    void note(Entity& e, SlotFlags flag, bool on) {
+        SlotFlags& f = slot_flags_[e.slot_];
         f = on ? f | flag : f & ~flag;
     }
     void kill(Entity& e) {
         e.alive_ = false;
         note(e, is_alive, false);
+        filed_flags_[e.handle_] &= ~filed_active;
         died_ = true;
+    }
+    void note_shape(Entity& e) {
+        std::uint8_t& f = filed_flags_[e.handle_];
+        f = e.has_exact_shape() ? f | filed_exact : f & ~filed_exact;
     }
     void set_active(Entity& e, bool on) {
         e.active_ = on;
         note(e, is_active, on);
+        std::uint8_t& f = filed_flags_[e.handle_];
+        f = on && e.alive_ ? f | filed_active : f & ~filed_active;
     }
 
     template <class F>
@@ -240,13 +246,15 @@ private:
     void load(int number, bool restart);
     void update_view();
     void draw_frame();
-    void prefetch(size_t slot, std::uint32_t flags) const;
+    void prefetch(size_t slot, SlotFlags flags) const;
     void compact();
     const std::vector<Entity*>& of_type(TypeId type) const;  // empty for a type with no list yet
-    // Calls f on every active entity of `type` (any type for no_type) whose box meets `box`, once
-    // each, in no set order, until f returns true; says whether it did.
+    // Calls f with the handle of every active entity of `type` (any type for no_type) whose box
+    // meets `box`, once each, in no set order, until f returns true; says whether it did. The
+    // entity with the handle `except` (the asker) is passed over.
+    static constexpr std::uint32_t no_handle = UINT32_MAX;
     template <class F>
-    bool each_candidate(const IRect& box, TypeId type, F&& f) const;
+    bool each_candidate(const IRect& box, TypeId type, std::uint32_t except, F&& f) const;
 
     TypeRegistry& types_;
     Platform& platform_;
@@ -265,8 +273,12 @@ private:
     std::vector<TextureRegion> tileset_images_;
 
     std::vector<std::unique_ptr<Entity>> entities_;  // creation order
-    std::vector<Slot> slots_;                        // one for each of entities_, in the same order
-    bool died_ = false;                              // since the last compact()
+    // One of each for each of entities_, in the same order, in arrays of their own so that a pass
+    // that only asks the flags reads two bytes an entity.
+    std::vector<SlotFlags> slot_flags_;
+    std::vector<Entity*> slot_entities_;
+    std::vector<TypeId> slot_types_;
+    bool died_ = false;  // since the last compact()
     std::vector<std::vector<Entity*>> by_type_;
     std::unique_ptr<Grid> grid_;
     // By each entity's handle: its box as the grid last filed it, and the entity. Queries read the
@@ -278,9 +290,16 @@ private:
         friend bool operator==(const FiledBox&, const FiledBox&) = default;
     };
     static FiledBox filed_box(const IRect& r);
+    static bool fits(const IRect& r);  // filed_box keeps it as it is
     std::vector<FiledBox> filed_boxes_;
     std::vector<FiledBox> filed_cells_;  // the range of cells it is filed under, while it is in the grid
     std::vector<Entity*> filed_entities_;
+    // What a query asks of a neighbour whose box meets its own, so that it reaches the neighbour
+    // itself only for an exact shape: whether it is active (alive and not deactivated), and whether
+    // its shape is more than its filed box: an exact mask (noted when the mask changes), or a box
+    // too far out for 32 bits (noted when it is filed).
+    static constexpr std::uint8_t filed_active = 1, filed_exact = 2, filed_squeezed = 4;
+    std::vector<std::uint8_t> filed_flags_;
     std::vector<std::uint32_t> free_handles_;
     // What moved since it was last filed, by handle: a mark each, and the list sync() files, which
     // holds each handle once whatever its mark says.

@@ -305,7 +305,7 @@ TEST_F(HeroStage, TheHeroRidesTheCarryingPlatformsOnly) {
             const double x0 = p->x, rel0 = p->x - plat->x;
             frames(1, c.held);
             ASSERT_EQ(p->grounded, 1) << "frame " << i;
-            const double ride = plat->x - plat->xprevious;
+            const double ride = plat->x - plat->xprevious();
             if (ride != 0) platform_moved_both_ways[ride > 0] = true;
             if (c.carries) {
                 // Relative to the platform the hero moved by its own run alone.
@@ -359,7 +359,7 @@ TEST_F(HeroStage, TheSlowLiftPicksUpAHeroOnItsEdgeAndOneOverhangingTheGround) {
         for (int i = 0; i < 300; ++i) {
             frames(1, {});
             ASSERT_FALSE(p->overlaps_at(p->x, p->y, "movingp")) << "frame " << i;
-            if (lift->y < lift->yprevious && std::floor(p->y) == lift->y) rode_up = true;
+            if (lift->y < lift->yprevious() && std::floor(p->y) == lift->y) rode_up = true;
         }
         EXPECT_TRUE(rode_up);
     }
@@ -455,8 +455,8 @@ TEST_F(HeroStage, TheVerticalCarryIsLookedUpWhereTheHorizontalOneLeftTheHero) {
     rt::Entity* updown = rt().spawn(494, 400, "vertical_192");    // beside it, moving down
     ASSERT_FALSE(updown->bbox().contains(492, 432));
     frames(1);
-    ASSERT_EQ(across->x - across->xprevious, 2.5);
-    ASSERT_EQ(updown->y - updown->yprevious, 2);
+    ASSERT_EQ(across->x - across->xprevious(), 2.5);
+    ASSERT_EQ(updown->y - updown->yprevious(), 2);
     EXPECT_EQ(p->x, 494.5);
     EXPECT_EQ(p->y, 402);
 }

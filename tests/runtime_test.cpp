@@ -71,9 +71,48 @@ TEST_F(RuntimeTest, OneFrameRunsTheHandlersInTheirOrder) {
         "a.begin", "b.begin", "a.timer0", "b.timer0", "a.step x=0", "b.step x=100", "a.touch box",
         "a.end x=4", "b.end x=100", "a.animend", "a.draw", "b.draw"};
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(a->xprevious, 0);
+    EXPECT_EQ(a->xprevious(), 0);
     w.frame();
-    EXPECT_EQ(a->xprevious, 4);  // recorded at the start of the frame, before any handler
+    EXPECT_EQ(a->xprevious(), 4);  // recorded at the start of the frame, before any handler
+}
+
+// Moves in its step and in its draw handler; in its first step it makes a box and moves that at once.
+struct Drifter : rt::Entity {
+    rt::Entity* made = nullptr;
+    void on_step() override {
+        x += 3;
+        if (!made) {
+            made = runtime().spawn(50, 60, "box");
+            made->x = 70;
+        }
+    }
+    void on_draw() override { y += 1; }
+};
+
+// However and whenever an entity moves, its previous position is where the frame found it.
+TEST_F(RuntimeTest, ThePreviousPositionIsWhereTheFrameFoundTheEntity) {
+    const rt::TypeId drifter = w.types.add<Drifter>("drifter");
+    auto& s = w.scene("s");
+    World::place(s, drifter, 10, 20);
+    World::place(s, box, 200, 0);
+    auto& rt = w.start();
+    auto* d = static_cast<Drifter*>(rt.first(drifter));
+    rt::Entity* still = rt.first(box);
+    w.frame();
+    EXPECT_EQ(d->xprevious(), 10);
+    EXPECT_EQ(d->yprevious(), 20);
+    ASSERT_NE(d->made, nullptr);
+    EXPECT_EQ(d->made->xprevious(), 50);  // where it was made, until the next frame
+    EXPECT_EQ(still->xprevious(), 200);
+    still->x = 230;  // between frames, as a tool would
+    EXPECT_EQ(still->xprevious(), 200);
+    w.frame();
+    EXPECT_EQ(d->xprevious(), 13);
+    EXPECT_EQ(d->yprevious(), 21);  // the draw handler's move of the frame before counts
+    EXPECT_EQ(d->made->xprevious(), 70);
+    EXPECT_EQ(still->xprevious(), 230);
+    w.frame();
+    EXPECT_EQ(still->xprevious(), 230);
 }
 
 TEST_F(RuntimeTest, TouchesSeeThePositionsAfterTheBuiltInMotion) {
