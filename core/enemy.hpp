@@ -2,6 +2,9 @@
 // What every enemy is, whatever its body: the fields by which it is killed and hurt. Whoever kills
 // an enemy only sets its `death`; the enemy leaves its remains and removes itself at the end of
 // its own next step.
+#include <string>
+#include <string_view>
+
 #include "actor.hpp"
 
 namespace game {
@@ -20,6 +23,13 @@ public:
     // shot (`gotodir`, 1 right, -1 left). Those fields live in each family's own body (the walkers'
     // run-and-jump body), so each family that has them takes them here; the default keeps none.
     virtual void knock_back(double /*hsp*/, double /*vsp*/, double /*gotodir*/) {}
+
+    // The name of an enemy's image at a scale: the high scale's twin has _hd appended.
+    static std::string image_name(std::string_view name, bool hd) {
+        std::string out(name);
+        if (hd) out += "_hd";
+        return out;
+    }
 
 protected:
     // The end of a moving enemy's step: the hurt look while it lasts and its countdown, death by

@@ -4,12 +4,6 @@
 
 namespace game {
 
-std::string Flyer::image_name(std::string_view sprite, bool hd) {
-    std::string name(sprite);
-    if (hd) name += "_hd";
-    return name;
-}
-
 void Flyer::on_create() {
     const FlyerSettings& s = *settings_;
     const bool hd = gs().hdgraphics == 1;

@@ -48,8 +48,6 @@ public:
     void trace(rt::TraceWriter& out) const override;
 
     const FlyerSettings& settings() const { return *settings_; }
-    // The name of a row's image at a scale.
-    static std::string image_name(std::string_view sprite, bool hd);
 
 private:
     const FlyerSettings* settings_;

@@ -52,12 +52,6 @@ Plant::Cycle Plant::cycle(bool hd) {
             .last = 2 * legs + top_wait + bottom_wait - 1};
 }
 
-std::string Plant::image_name(std::string_view sprite, bool hd) {
-    std::string name(sprite);
-    if (hd) name += "_hd";
-    return name;
-}
-
 void Plant::on_create() {
     const bool hd = gs().hdgraphics == 1;
     // 1. Its own copy of the cycle, from the rise, at once

@@ -39,7 +39,6 @@ public:
     void trace(rt::TraceWriter& out) const override;
 
     const PlantSettings& settings() const { return *settings_; }
-    static std::string image_name(std::string_view sprite, bool hd);
 
     // The frames of the five moments of `stonoga` at a scale, from the start of the cycle.
     struct Cycle {

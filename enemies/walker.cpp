@@ -77,8 +77,7 @@ std::string Walker::image_name(std::string_view look, LookImage image, bool hd) 
     std::string name = "spr_";
     name += look;
     name += suffixes[static_cast<int>(image)];
-    if (hd) name += "_hd";
-    return name;
+    return Enemy::image_name(name, hd);
 }
 
 void Walker::on_create() {

@@ -423,10 +423,9 @@ void Player::draw_charge() {
 void Player::on_end_step() {
     // A carry never takes the hero sideways into a wall: against one, the platform slides on
     // under him. (Where he already overlaps terrain it goes on, so it cannot hold him there.)
-    const rt::TypeId solid = ids().solid, oneway = ids().oneway;
-    const bool inside = overlaps_at(x, y, solid) && !overlaps_at(x, y, oneway);
+    auto wall_at = [&](double px) { return overlaps_at(px, y, ids().solid) && !overlaps_at(px, y, ids().oneway); };
     auto carry = [&](double dx, double dy) {
-        if (dx != 0 && (inside || !overlaps_at(x + dx, y, solid) || overlaps_at(x + dx, y, oneway))) x += dx;
+        if (dx != 0 && !(wall_at(x + dx) && !wall_at(x))) x += dx;
         y += dy;
     };
     // Platform carry: the platforms' own move of this frame, after every step handler; the

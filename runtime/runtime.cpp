@@ -510,7 +510,7 @@ Entity* Runtime::first_overlapping(const Entity& self, double px, double py, Typ
     Entity* best = nullptr;
     each_candidate(self.bbox_at(px, py), type, self.handle_, [&](std::uint32_t h) {
         Entity* e = filed_entities_[h];
-        if (e != &self && (!best || e->id_ < best->id_) && self.shapes_overlap_at(px, py, *e)) best = e;
+        if ((!best || e->id_ < best->id_) && self.shapes_overlap_at(px, py, *e)) best = e;
         return false;
     });
     return best;
@@ -801,7 +801,7 @@ void Runtime::frame(const RawInput& raw) {
         Entity& e = *slot_entities_[i];
         around.clear();
         each_candidate(e.bbox(), no_type, e.handle_, [&](std::uint32_t h) {
-            if (Entity* o = filed_entities_[h]; o != &e) around.push_back(o);
+            around.push_back(filed_entities_[h]);
             return false;
         });
         std::sort(around.begin(), around.end(), [](Entity* a, Entity* b) { return a->id_ < b->id_; });

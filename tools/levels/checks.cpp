@@ -126,7 +126,7 @@ std::vector<Track> platform_tracks(Session& s) {
         ids.push_back(e->id());
     }
     if (tracks.empty()) return tracks;
-    // Long enough for the slowest platform (1 pixel a frame) over the level's height and back.
+    // Long enough for a platform of 1 pixel a frame over the level's height and back.
     const int frames = 2 * s.rt().scene_height() + 60;
     const rt::Snapshot start = s.rt().snapshot();
     for (int f = 0; f < frames; ++f) {
