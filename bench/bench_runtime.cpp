@@ -1,8 +1,9 @@
 // Simulation cost as the scene grows: frames of N moving entities that each ask one overlap query,
 // frames of N moving platforms (wide, spanning several grid cells, four queries each, as the
-// game's own do), how the cost of a frame grows from 1,000 to 10,000 of either (linear is 10), what
-// a frame allocates, and the cost of a single overlaps_at among 10,000 entities. Entities are not
-// drawn, so the numbers are the simulation's own.
+// game's own do), how the cost of a frame grows from 1,000 to 10,000 of either (linear is 10), the
+// same for movers created in order of position, what a frame allocates, and the cost of a single
+// overlaps_at among 10,000 entities. Entities are not drawn, so the numbers are the simulation's
+// own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,7 +71,9 @@ struct Scene {
     std::unique_ptr<rt::Runtime> runtime;
     rt::TypeId mover;
 
-    Scene(int n, Kind kind) {
+    // ordered: created in order of position, row by row of the grid, as a level file lists its
+    // objects; otherwise at random.
+    Scene(int n, Kind kind, bool ordered = false) {
         // Keep the density the same at every size: about one mover per 64x64 area, one platform
         // per 256x256.
         const double spacing = kind == Kind::movers ? 64 : 256;
@@ -90,6 +93,10 @@ struct Scene {
             p.y = pos.real(0, room);
             s.objects.push_back(p);
         }
+        if (ordered)
+            std::sort(s.objects.begin(), s.objects.end(), [](const rt::Placement& a, const rt::Placement& b) {
+                return std::pair(std::floor(a.y / 64), a.x) < std::pair(std::floor(b.y / 64), b.x);
+            });
         platform.set_drawing(false);  // nor is the empty picture cleared, which would hide the simulation's cost
         runtime = std::make_unique<rt::Runtime>(types, platform, sprites, host, 1);
         runtime->set_scenes({s});
@@ -119,8 +126,8 @@ BENCHMARK(BM_Platforms)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicro
 // The three sizes side by side in one measurement, so their ratio is a counter: each iteration runs
 // a round of frames of every size, and the cost of each is its best round (the least disturbed by
 // the rest of the machine). us_N is a frame of N entities; ratio is us_10000 / us_1000.
-void scaling(benchmark::State& state, Kind kind) {
-    Scene s100(100, kind), s1000(1000, kind), s10000(10000, kind);
+void scaling(benchmark::State& state, Kind kind, bool ordered = false) {
+    Scene s100(100, kind, ordered), s1000(1000, kind, ordered), s10000(10000, kind, ordered);
     double best[3] = {1e300, 1e300, 1e300};
     auto round = [](Scene& s, int frames) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -141,6 +148,11 @@ void BM_Scaling(benchmark::State& state) { scaling(state, Kind::movers); }
 BENCHMARK(BM_Scaling)->Iterations(60)->Unit(benchmark::kMillisecond);
 void BM_PlatformScaling(benchmark::State& state) { scaling(state, Kind::platforms); }
 BENCHMARK(BM_PlatformScaling)->Iterations(60)->Unit(benchmark::kMillisecond);
+// The movers again, created in order of position: creation order is the order in which the step
+// handlers run, so here each query finds the grid cells its predecessor just read. What sets
+// BM_Scaling's ratio above this one is the cache misses of queries that jump across the scene.
+void BM_ScalingInPositionOrder(benchmark::State& state) { scaling(state, Kind::movers, true); }
+BENCHMARK(BM_ScalingInPositionOrder)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void BM_OverlapsAt(benchmark::State& state) {
     Scene scene(10000, Kind::movers);

@@ -39,8 +39,9 @@ struct Runtime::Grid {
         std::uint32_t handle;  // the entity's, into the filed boxes
         TypeId type;
     };
-    // A cell's entries: the first three in place, so that a query reads nearly every cell where it
-    // finds their neighbours in the row, two cells to a cache line; more in a block of the grid's pool.
+    // A cell's entries: up to three in place, so that a query reads nearly every cell where it
+    // finds their neighbours in the row, two cells to a cache line; more in a block of the grid's
+    // pool. A cell whose entries fit in its place again goes back there (see remove).
     struct alignas(32) Cell {
         static constexpr std::uint32_t in_place = 3;
         std::uint32_t size = 0, capacity = in_place;
@@ -97,13 +98,22 @@ struct Runtime::Grid {
         }
         (k.capacity > Cell::in_place ? pool.data() + k.offset : k.local)[k.size++] = en;
     }
-    // Order within a cell does not matter: the last entry takes the place of the one removed.
+    // Order within a cell does not matter: the last entry takes the place of the one removed. A
+    // cell whose entries fit in its place again moves back there and frees its block: otherwise
+    // every cell that a crowd once passed through would cost each query a read of the pool for as
+    // long as the scene runs.
     void remove(Cell& k, std::uint32_t handle) {
         const std::span<Entry> all = entries(k);
         for (Entry& en : all)
             if (en.handle == handle) {
                 en = all.back();
                 --k.size;
+                if (k.capacity > Cell::in_place && k.size <= Cell::in_place) {
+                    const std::uint32_t at = k.offset;
+                    free_blocks[static_cast<size_t>(std::countr_zero(k.capacity))].push_back(at);
+                    std::copy_n(pool.begin() + at, k.size, k.local);
+                    k.capacity = Cell::in_place;
+                }
                 return;
             }
     }

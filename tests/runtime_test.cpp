@@ -298,6 +298,41 @@ TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldWhileEntitiesMove) {
     }
 }
 
+// Cells that overflow into the grid's pool and empty again, cells that hold only the asker or one
+// other, handles used again after a restart: every query answers as a full scan would.
+TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldAsCrowdsGatherAndScatter) {
+    auto& s = w.scene("s", 2000, 2000);
+    for (int i = 0; i < 24; ++i) World::place(s, box, 0, 0);
+    auto& rt = w.start();
+    rt::Rng rng(5);
+    for (int round = 0; round < 40; ++round) {
+        if (round == 20) {
+            rt.restart_scene();
+            w.frame();
+        }
+        const auto all = rt.all(box);  // in creation order
+        // A crowd in one cell, then all but a few scattered one or two to a cell.
+        for (size_t i = 0; i < all.size(); ++i) {
+            const bool crowd = round % 2 == 0 || i < 3;
+            all[i]->x = crowd ? 1000 + rng.real(0, 40) : static_cast<double>(rng.integer(0, 30) * 64) + rng.real(0, 40);
+            all[i]->y = crowd ? 1000 + rng.real(0, 40) : static_cast<double>(rng.integer(0, 30) * 64) + rng.real(0, 40);
+        }
+        for (auto* probe : all)
+            for (int q = 0; q < 4; ++q) {
+                const double px = probe->x + rng.real(-70, 70), py = probe->y + rng.real(-70, 70);
+                const rt::IRect at = probe->bbox_at(px, py);
+                rt::Entity* first = nullptr;
+                for (auto* o : all)
+                    if (o != probe && o->bbox().overlaps(at)) {
+                        first = o;
+                        break;
+                    }
+                ASSERT_EQ(probe->overlaps_at(px, py, box), first != nullptr) << "round " << round;
+                ASSERT_EQ(probe->entity_at(px, py, box), first) << "round " << round;
+            }
+    }
+}
+
 // Falling or running into terrain by pixel steps ends flush, whatever the fraction or speed.
 TEST_F(RuntimeTest, PixelSteppingEndsFlush) {
     auto& s = w.scene("s");
