@@ -275,6 +275,14 @@ TEST_F(RuntimeTest, PointQueriesUseTheExactShape) {
     EXPECT_EQ(rt.entity_at_point(48, 40, t), nullptr);
 }
 
+// What a query must answer: the first entity of `all` (creation order) other than the probe whose
+// box meets `at`.
+rt::Entity* first_by_full_scan(const std::vector<rt::Entity*>& all, const rt::Entity& probe, const rt::IRect& at) {
+    for (auto* o : all)
+        if (o != &probe && o->bbox().overlaps(at)) return o;
+    return nullptr;
+}
+
 TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldWhileEntitiesMove) {
     auto& s = w.scene("s", 4000, 3000);
     for (int i = 0; i < 400; ++i) World::place(s, box, 0, 0);
@@ -290,9 +298,7 @@ TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldWhileEntitiesMove) {
             rt::Entity* probe = all[static_cast<size_t>(rng.integer(0, 399))];
             const double px = rng.real(-100, 4100), py = rng.real(-100, 3100);
             const rt::IRect box16 = probe->bbox_at(px, py);
-            bool brute = false;
-            for (auto* o : all)
-                if (o != probe && o->bbox().overlaps(box16)) brute = true;
+            const bool brute = first_by_full_scan(all, *probe, box16) != nullptr;
             ASSERT_EQ(probe->overlaps_at(px, py, box), brute);
         }
     }
@@ -321,12 +327,7 @@ TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldAsCrowdsGatherAndScatter) {
             for (int q = 0; q < 4; ++q) {
                 const double px = probe->x + rng.real(-70, 70), py = probe->y + rng.real(-70, 70);
                 const rt::IRect at = probe->bbox_at(px, py);
-                rt::Entity* first = nullptr;
-                for (auto* o : all)
-                    if (o != probe && o->bbox().overlaps(at)) {
-                        first = o;
-                        break;
-                    }
+                rt::Entity* first = first_by_full_scan(all, *probe, at);
                 ASSERT_EQ(probe->overlaps_at(px, py, box), first != nullptr) << "round " << round;
                 ASSERT_EQ(probe->entity_at(px, py, box), first) << "round " << round;
             }
@@ -842,12 +843,7 @@ TEST_F(RuntimeTest, GridAnswersAsAFullScanWouldForAnySizeAndPlace) {
             double px, py;
             somewhere(px, py);
             const rt::IRect at = probe->bbox_at(px, py);
-            rt::Entity* first = nullptr;
-            for (auto* o : all)
-                if (o != probe && o->bbox().overlaps(at)) {
-                    first = o;
-                    break;
-                }
+            rt::Entity* first = first_by_full_scan(all, *probe, at);
             ASSERT_EQ(probe->overlaps_at(px, py, sized), first != nullptr) << "round " << round;
             ASSERT_EQ(probe->entity_at(px, py, sized), first) << "round " << round;
         }
